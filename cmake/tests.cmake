@@ -1,0 +1,26 @@
+# Every tests/*_test.cpp is one GoogleTest program, run by CTest.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB VL_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(vl_test_support STATIC ${VL_TEST_SUPPORT} ${CMAKE_SOURCE_DIR}/tests/support/world.h)
+set_target_properties(vl_test_support PROPERTIES LINKER_LANGUAGE CXX)
+target_link_libraries(vl_test_support PUBLIC vl_game vl_headless GTest::gtest GTest::gmock)
+
+file(GLOB VL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+foreach(test_source ${VL_TESTS})
+  get_filename_component(test_name ${test_source} NAME_WE)
+  add_executable(${test_name} ${test_source})
+  target_link_libraries(${test_name} PRIVATE vl_test_support GTest::gtest_main)
+  target_compile_definitions(${test_name} PRIVATE
+    VL_BINARY="$<TARGET_FILE:valounari>" VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(${test_name} valounari)
+  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60)
+endforeach()
+
+# Shell-driven tests (tests/*.sh) get the program's path as their first argument.
+file(GLOB VL_SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.sh)
+foreach(script ${VL_SCRIPT_TESTS})
+  get_filename_component(script_name ${script} NAME_WE)
+  add_test(NAME ${script_name} COMMAND bash ${script} $<TARGET_FILE:valounari>)
+endforeach()

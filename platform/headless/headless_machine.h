@@ -1,0 +1,93 @@
+// The deterministic machine: a virtual clock, keys from a script, outputs kept for files.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/key_script.h"
+#include "platform/machine.h"
+#include "platform/speaker_change.h"
+
+namespace vl {
+
+class HeadlessMachine final : public Machine {
+ public:
+  explicit HeadlessMachine(KeyScript script = {}, bool redirected = false);
+
+  // --- Machine ---
+  MachineTime now() const override { return now_; }
+  void wait(WaitFor why) override;
+  void delay(MachineTime duration) override;
+  bool enter_display() override;
+  void present(const Frame& frame) override { live_frame_ = &frame; }
+  void restore_display() override;
+  void set_input_handler(InputHandler* handler) override { handler_ = handler; }
+  KeyQueue& key_queue() override { return queue_; }
+  void speaker_on(std::uint16_t divisor) override;
+  void speaker_off() override;
+  void start_tone_clock(ToneClockListener* listener) override;
+  void stop_tone_clock() override;
+  void console_write(std::string_view cp437) override;
+  bool console_redirected() const override { return redirected_; }
+  void bell() override;
+  void printer_write(std::string_view cp437) override { printer_ += cp437; }
+  std::optional<std::string> environment(const char* name) const override;
+
+  // --- for the command line and tests ---
+  void set_environment(const std::string& name, const std::string& value) {
+    environment_[name] = value;
+  }
+  void set_display_available(bool available) { display_available_ = available; }
+  // Console text goes to the host's standard output as UTF-8 when set (the command line).
+  void set_echo_console(bool echo) { echo_console_ = echo; }
+  // Where `snap` pictures go; by default the file named in the script.
+  void set_snap_directory(std::string dir) { snap_directory_ = std::move(dir); }
+
+  // The picture shown now (while the display is on) or the last one before it was restored.
+  const Frame* last_frame() const { return live_frame_ ? live_frame_ : saved_frame_ ? &*saved_frame_ : nullptr; }
+  bool display_on() const { return display_on_; }
+  const std::vector<SpeakerChange>& speaker_log() const { return speaker_log_; }
+  const std::string& console_output() const { return console_; }  // code-page-437 bytes
+  const std::string& printer_output() const { return printer_; }
+  bool tone_clock_running() const { return tone_listener_ != nullptr; }
+  // Number of wait() calls so far, by the machine's count (for tests of idling).
+  std::size_t wait_calls() const { return wait_calls_; }
+  // Errors met while writing snap files; empty when all went well.
+  const std::vector<std::string>& output_errors() const { return output_errors_; }
+
+ private:
+  bool script_item_ready(WaitFor why, bool key_wait) const;
+  bool run_ready_script_items(bool key_wait, WaitFor why);
+  std::optional<MachineTime> next_script_time() const;
+  void deliver(const ScriptItem& item);
+  void tick();
+
+  KeyScript script_;
+  std::size_t next_item_ = 0;
+  MachineTime next_key_at_ = 0;  // when the next press or snap is due
+  bool idle_gate_ = false;       // the next press waits for a key wait with an empty queue
+  MachineTime now_ = 0;
+  bool redirected_ = false;
+  bool display_available_ = true;
+  bool display_on_ = false;
+  bool closing_ = false;
+  bool echo_console_ = false;
+  InputHandler* handler_ = nullptr;
+  KeyQueue queue_;
+  const Frame* live_frame_ = nullptr;
+  std::optional<Frame> saved_frame_;
+  ToneClockListener* tone_listener_ = nullptr;
+  MachineTime next_tick_at_ = 0;
+  std::vector<SpeakerChange> speaker_log_;
+  std::string console_;
+  std::string printer_;
+  std::map<std::string, std::string> environment_;
+  std::string snap_directory_;
+  std::vector<std::string> output_errors_;
+  std::size_t wait_calls_ = 0;
+};
+
+}  // namespace vl

@@ -1,0 +1,38 @@
+// The keyboard's type-ahead queue: (character code, scan code) pairs, oldest first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+namespace vl {
+
+struct KeyPair {
+  std::uint8_t ch = 0;    // character code; 0 (or 0xE0 for grey keys) for an extended key
+  std::uint8_t scan = 0;  // PC scan code as the keyboard services report it
+  friend bool operator==(const KeyPair&, const KeyPair&) = default;
+};
+
+// Holds 15 keys, as the PC's 16-slot ring does. A key pushed into a full queue is refused (the
+// caller decides: the PC beeps and drops it, the headless machine holds the key back). Safe to
+// fill from one thread while another takes keys.
+class KeyQueue {
+ public:
+  static constexpr int Capacity = 15;
+
+  bool push(KeyPair key);
+  std::optional<KeyPair> pop();
+  void clear();
+  bool empty() const;
+  bool full() const;
+  int size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::array<KeyPair, Capacity> keys_{};
+  int head_ = 0;
+  int count_ = 0;
+};
+
+}  // namespace vl

@@ -1,0 +1,159 @@
+// The machine under the services: display, keyboard, speaker, time, console.
+// Two machines implement it: the headless one (platform/headless) and the window (platform/sdl).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/key_queue.h"
+
+namespace vl {
+
+// Machine time counts cycles of the PC timer's 1 193 180 Hz input clock, so the tone clock's
+// period of 2048 cycles is exact and never drifts.
+using MachineTime = std::int64_t;
+inline constexpr std::int64_t TimerClockHz = 1'193'180;
+inline constexpr MachineTime TonePeriod = 2048;
+
+// Whole microseconds since the start, rounded down (the tone log's unit).
+constexpr std::int64_t to_microseconds(MachineTime t) { return t * 1'000'000 / TimerClockHz; }
+// Nearest machine time for a span given in microseconds.
+constexpr MachineTime from_microseconds(std::int64_t us) {
+  return (us * TimerClockHz + 500'000) / 1'000'000;
+}
+static_assert(to_microseconds(33 * TonePeriod) == 56'640);
+
+inline constexpr int ScreenWidth = 640;
+inline constexpr int ScreenHeight = 480;
+inline constexpr int TextRows = 30;
+inline constexpr int TextColumns = 80;
+
+struct Rgb6 {
+  std::uint8_t r = 0, g = 0, b = 0;  // 0..63 each, as the display's palette holds them
+};
+
+// What the machine shows: the indexed picture, its palette and, for the screen-text output,
+// the code-page-437 byte last written into each text cell (0x20 where blank).
+struct Frame {
+  std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};  // palette indices 0..15
+  std::array<Rgb6, 16> palette{};
+  std::array<std::uint8_t, TextRows * TextColumns> text{};
+
+  std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * ScreenWidth + x)]; }
+  std::uint8_t at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y * ScreenWidth + x)];
+  }
+};
+
+// 8-bit form of a 6-bit palette value (exact for every entry of the standard palette).
+constexpr std::uint8_t to_8bit(std::uint8_t v6) {
+  return static_cast<std::uint8_t>((v6 * 255 + 31) / 63);
+}
+
+struct KeyModifiers {
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+  bool num_lock = false;
+  bool caps_lock = false;
+};
+
+// One key going down or up, as the PC keyboard reports it.
+struct KeyEvent {
+  std::uint8_t scan = 0;   // PC set-1 make code (without the release bit)
+  bool extended = false;   // the key sends the E0 prefix (grey keys, right Ctrl and Alt, Break)
+  bool down = true;
+  KeyModifiers mods;       // state of the modifiers with this event applied
+  int layout_char = -1;    // code-page-437 byte the player's layout types, -1: the US table
+};
+
+// Installed by the runtime; the machine calls it for every key before its usual key handling.
+class InputHandler {
+ public:
+  // Called for every key going down and up, in order. Returns true when the key is swallowed;
+  // otherwise the machine turns it into a queue entry (pc_keyboard.h). On the window this runs
+  // on the main thread, so it may only latch flags and fill the key queue.
+  virtual bool on_key(const KeyEvent& event) = 0;
+  // Called once when the machine is closing (window closed, signal, key script used up).
+  virtual void on_close_request() = 0;
+
+ protected:
+  ~InputHandler() = default;
+};
+
+// Called by the machine at every period of the tone clock while it runs. The headless machine
+// calls it from inside its time calls; the window from its audio or timer thread.
+class ToneClockListener {
+ public:
+  virtual void on_tone_tick() = 0;
+
+ protected:
+  ~ToneClockListener() = default;
+};
+
+// Why the program waits; the headless machine's `idle` script command presses its key only
+// when the program waits for a key (key_poll, line_edit, held, key_prompt) with the queue empty.
+enum class WaitFor { key_poll, tone, line_edit, held, key_prompt, bell };
+
+constexpr bool waits_for_key(WaitFor why) {
+  return why == WaitFor::key_poll || why == WaitFor::line_edit || why == WaitFor::held ||
+         why == WaitFor::key_prompt;
+}
+
+// Thrown by wait() and delay() once the machine is closing; the runtime turns it into the end.
+struct MachineClosed {};
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // --- time ---
+  // Machine time since the start. Only wait() and delay() move it on the headless machine.
+  virtual MachineTime now() const = 0;
+  // Called at every place the program waits on something outside itself, after it found nothing
+  // to do. Returns once something may have happened (a key, a tick) or soon after; the caller
+  // looks again. Throws MachineClosed when the machine is closing or nothing is left to happen.
+  virtual void wait(WaitFor why) = 0;
+  // Lets `duration` of machine time pass (the title's counted delays, the key prompt's pause);
+  // keys and ticks due meanwhile are delivered. Throws MachineClosed when closing.
+  virtual void delay(MachineTime duration) = 0;
+
+  // --- display ---
+  // Switches to the 640 x 480 picture. False when this machine cannot show it.
+  virtual bool enter_display() = 0;
+  // The picture changed; `frame` stays valid until restore_display(). Called after every
+  // drawing operation, so it must be cheap.
+  virtual void present(const Frame& frame) = 0;
+  // Back to the start-up mode (the window closes). Called once, only after enter_display().
+  virtual void restore_display() = 0;
+
+  // --- keyboard ---
+  // Called once at start-up, before any wait; nullptr gives the keyboard back.
+  virtual void set_input_handler(InputHandler* handler) = 0;
+  // The type-ahead queue that the machine's usual key handling fills.
+  virtual KeyQueue& key_queue() = 0;
+
+  // --- speaker and tone clock ---
+  // The speaker sounds 1 193 180 / divisor Hz from now() on.
+  virtual void speaker_on(std::uint16_t divisor) = 0;
+  virtual void speaker_off() = 0;
+  // Starts the tone clock; its first tick comes one period after now().
+  virtual void start_tone_clock(ToneClockListener* listener) = 0;
+  virtual void stop_tone_clock() = 0;
+
+  // --- console ---
+  // Text for the host's standard output, as code-page-437 bytes ('\n' ends a line).
+  virtual void console_write(std::string_view cp437) = 0;
+  // Whether standard input or output is redirected away from the console.
+  virtual bool console_redirected() const = 0;
+  // Rings the console bell (a short beep).
+  virtual void bell() = 0;
+  // The printer copy of text output (code-page-437 bytes).
+  virtual void printer_write(std::string_view cp437) = 0;
+  virtual std::optional<std::string> environment(const char* name) const = 0;
+};
+
+}  // namespace vl

@@ -1,0 +1,86 @@
+// The 640 x 480 16-colour graphics screen: the screen record and its drawing operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "services/runtime.h"
+
+namespace vl {
+
+// A coordinate as the game passes it: a single-precision value, or a 16-bit whole number that is
+// taken unchanged.
+class Coord {
+ public:
+  Coord(float value) : value_(value), whole_(false) {}  // NOLINT: implicit on purpose
+  Coord(int value) : value_(static_cast<float>(value)), whole_(true), int_(value) {}  // NOLINT
+  std::int16_t pixel() const;
+
+ private:
+  float value_;
+  bool whole_;
+  int int_ = 0;
+};
+
+// Nearest integer, halves to the even neighbour (306.5 -> 306, 307.5 -> 308), saturated to the
+// 16-bit range.
+std::int16_t to_pixel(float value);
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct ClipRect {
+  int xmin = 0, ymin = 0, xmax = ScreenWidth - 1, ymax = ScreenHeight - 1;
+};
+
+// The text cursor lives in the screen record: entering the mode and clearing the screen put it
+// at (1, 1). Column 81 means a pending wrap.
+struct TextCursor {
+  int row = 1;
+  int column = 1;
+  friend bool operator==(const TextCursor&, const TextCursor&) = default;
+};
+
+class Screen {
+ public:
+  Screen(Runtime& runtime, Machine& machine);
+
+  void enter_graphics_mode();
+  void set_colour(int colour);
+  void clear_screen();
+  void draw_circle(Coord x, Coord y, float radius, int colour);
+  void draw_line(Coord x1, Coord y1, Coord x2, Coord y2, int colour = -1);
+  void fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour);
+  void flood_fill(Coord x, Coord y, int fill_colour, int border_colour = -1);
+
+  bool in_graphics_mode() const { return graphics_on_; }
+  int foreground_colour() const { return foreground_colour_; }
+  Point graphics_cursor() const { return graphics_cursor_; }
+  const ClipRect& clip_rect() const { return clip_; }
+
+  // The record that the text service draws into, and the call that shows its changes.
+  Frame& frame() { return frame_; }
+  const Frame& frame() const { return frame_; }
+  TextCursor& text_cursor() { return text_cursor_; }
+  void present() { machine_.present(frame_); }
+
+  // Most entries flood_fill's work queue may hold (the free memory); error 7 beyond it.
+  void set_fill_queue_limit(std::size_t entries) { fill_queue_limit_ = entries; }
+
+ private:
+  Runtime& runtime_;
+  Machine& machine_;
+  Frame frame_;
+  bool graphics_on_ = false;
+  int foreground_colour_ = 15;
+  ClipRect clip_;
+  Point graphics_cursor_{320, 240};
+  TextCursor text_cursor_;
+  std::size_t fill_queue_limit_ = static_cast<std::size_t>(1) << 24;
+};
+
+}  // namespace vl
