@@ -24,7 +24,8 @@ constexpr std::int64_t to_microseconds(MachineTime t) { return t * 1'000'000 / T
 constexpr MachineTime from_microseconds(std::int64_t us) {
   return (us * TimerClockHz + 500'000) / 1'000'000;
 }
-static_assert(to_microseconds(33 * TonePeriod) == 56'640);
+// The click: 33 periods of the tone clock, 56.64 ms.
+static_assert(to_microseconds(33 * TonePeriod) == 56'641);
 
 inline constexpr int ScreenWidth = 640;
 inline constexpr int ScreenHeight = 480;

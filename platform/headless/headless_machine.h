@@ -47,7 +47,10 @@ class HeadlessMachine final : public Machine {
   void set_snap_directory(std::string dir) { snap_directory_ = std::move(dir); }
 
   // The picture shown now (while the display is on) or the last one before it was restored.
-  const Frame* last_frame() const { return live_frame_ ? live_frame_ : saved_frame_ ? &*saved_frame_ : nullptr; }
+  const Frame* last_frame() const {
+    if (live_frame_ != nullptr) return live_frame_;
+    return saved_frame_ ? &*saved_frame_ : nullptr;
+  }
   bool display_on() const { return display_on_; }
   const std::vector<SpeakerChange>& speaker_log() const { return speaker_log_; }
   const std::string& console_output() const { return console_; }  // code-page-437 bytes
@@ -59,11 +62,14 @@ class HeadlessMachine final : public Machine {
   const std::vector<std::string>& output_errors() const { return output_errors_; }
 
  private:
-  bool script_item_ready(WaitFor why, bool key_wait) const;
-  bool run_ready_script_items(bool key_wait, WaitFor why);
-  std::optional<MachineTime> next_script_time() const;
+  void settle_script();
+  // When the script's next press or snap can happen, if it can while the program waits so.
+  std::optional<MachineTime> next_script_time(bool key_wait);
+  void advance_to(MachineTime target, bool key_wait);
+  void run_script_event();
   void deliver(const ScriptItem& item);
   void tick();
+  [[noreturn]] void close();
 
   KeyScript script_;
   std::size_t next_item_ = 0;

@@ -1,0 +1,2 @@
+// Placeholder until the game lands.
+int main() { return 0; }

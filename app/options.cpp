@@ -1,0 +1,117 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace vl {
+
+const char* const UsageText =
+    "Usage: valounari [OPTION]...\n"
+    "Walk the black stone over the board to the white stone, visiting every square once.\n"
+    "Keys: 8 up, 5 down, 4 left, 6 right (main row or keypad with Num Lock).\n"
+    "\n"
+    "Window:\n"
+    "  --scale N          integer scale of the 640x480 picture (default: largest that fits)\n"
+    "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
+    "  --mute             no sound (the game keeps its pace)\n"
+    "  --printer FILE     where the printer copy goes (Ctrl+PrtSc switches it)\n"
+    "\n"
+    "Headless (no window, no sound card, a virtual clock):\n"
+    "  --headless         run without a window\n"
+    "  --keys FILE|-      key script: type TEXT, key NAME, wait MS, idle, snap FILE.png\n"
+    "  --screenshot FILE  the last picture shown, as PNG\n"
+    "  --screen-text FILE the 30 text rows, as UTF-8\n"
+    "  --tone-log FILE    one line per speaker change: 'T on D', 'T off', 'T bell'\n"
+    "  --wav FILE         the speaker, 48 kHz mono 16-bit\n"
+    "  --redirected       standard output counts as redirected to a file\n"
+    "\n"
+    "  --help             this text\n"
+    "  --version          the program's version\n";
+
+namespace {
+
+bool takes_value(const std::string& name) {
+  return name == "--keys" || name == "--screenshot" || name == "--screen-text" ||
+         name == "--tone-log" || name == "--wav" || name == "--scale" || name == "--printer";
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string* error) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::string value;
+    bool has_value = false;
+    if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      has_value = true;
+    }
+    if (takes_value(name) && !has_value) {
+      if (i + 1 == args.size()) {
+        *error = "option " + name + " needs a value";
+        return std::nullopt;
+      }
+      value = args[++i];
+      has_value = true;
+    } else if (!takes_value(name) && has_value) {
+      *error = "option " + name + " takes no value";
+      return std::nullopt;
+    }
+
+    if (name == "--headless") {
+      options.headless = true;
+    } else if (name == "--help" || name == "-h") {
+      options.help = true;
+    } else if (name == "--version") {
+      options.version = true;
+    } else if (name == "--keys") {
+      options.keys = value;
+    } else if (name == "--screenshot") {
+      options.screenshot = value;
+    } else if (name == "--screen-text") {
+      options.screen_text = value;
+    } else if (name == "--tone-log") {
+      options.tone_log = value;
+    } else if (name == "--wav") {
+      options.wav = value;
+    } else if (name == "--redirected") {
+      options.redirected = true;
+    } else if (name == "--scale") {
+      int scale = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
+      if (ec != std::errc{} || end != value.data() + value.size() || scale < 1 || scale > 16) {
+        *error = "--scale needs a whole number from 1 to 16";
+        return std::nullopt;
+      }
+      options.scale = scale;
+    } else if (name == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (name == "--mute") {
+      options.mute = true;
+    } else if (name == "--printer") {
+      options.printer = value;
+    } else {
+      *error = "unknown option '" + args[i] + "' (see --help)";
+      return std::nullopt;
+    }
+    if (value.empty() && has_value) {
+      *error = "option " + name + " needs a value";
+      return std::nullopt;
+    }
+  }
+  const bool headless_only = !options.keys.empty() || !options.screenshot.empty() ||
+                             !options.screen_text.empty() || !options.tone_log.empty() ||
+                             !options.wav.empty() || options.redirected;
+  if (headless_only && !options.headless) {
+    *error = "--keys, --screenshot, --screen-text, --tone-log, --wav and --redirected need --headless";
+    return std::nullopt;
+  }
+  if (options.headless && (options.scale != 0 || options.fullscreen || options.mute)) {
+    *error = "--scale, --fullscreen and --mute are for the window, not --headless";
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace vl

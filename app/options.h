@@ -1,0 +1,34 @@
+// The command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vl {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  // Headless outputs.
+  std::string keys;  // key script file, "-" for standard input
+  std::string screenshot;
+  std::string screen_text;
+  std::string tone_log;
+  std::string wav;
+  bool redirected = false;
+  // Window.
+  int scale = 0;  // 0: the largest that fits
+  bool fullscreen = false;
+  bool mute = false;
+  // Both.
+  std::string printer;
+};
+
+// Parses argv[1..]; on a bad option returns nothing and sets `error` to a message.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string* error);
+
+extern const char* const UsageText;
+
+}  // namespace vl

@@ -1,0 +1,20 @@
+// Code page 437, the PC character set, and its Unicode equivalents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vl {
+
+// The character that `byte` shows on a PC screen; the control bytes 0x01..0x1F and 0x7F are
+// the PC's pictures (smileys, arrows, the house). 0x00 shows as a blank (U+0020).
+char32_t cp437_to_unicode(std::uint8_t byte);
+
+// The same text as UTF-8.
+std::string cp437_to_utf8(std::string_view cp437);
+
+// Appends `code_point` to `out` as UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace vl

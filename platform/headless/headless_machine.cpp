@@ -1,0 +1,153 @@
+#include "platform/headless/headless_machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+#include "platform/headless/png_writer.h"
+#include "platform/pc_keyboard.h"
+
+namespace vl {
+
+HeadlessMachine::HeadlessMachine(KeyScript script, bool redirected)
+    : script_(std::move(script)), redirected_(redirected) {}
+
+// Consumes the script's `wait` and `idle` lines up to its next press or snap.
+void HeadlessMachine::settle_script() {
+  while (next_item_ < script_.items.size()) {
+    const ScriptItem& item = script_.items[next_item_];
+    if (item.kind == ScriptItem::Kind::wait) {
+      next_key_at_ += item.wait;
+    } else if (item.kind == ScriptItem::Kind::idle) {
+      idle_gate_ = true;
+    } else {
+      return;
+    }
+    ++next_item_;
+  }
+}
+
+std::optional<MachineTime> HeadlessMachine::next_script_time(bool key_wait) {
+  settle_script();
+  if (next_item_ >= script_.items.size()) return std::nullopt;
+  const ScriptItem& item = script_.items[next_item_];
+  if (idle_gate_ && !(key_wait && queue_.empty())) return std::nullopt;
+  if (item.kind == ScriptItem::Kind::press && item.needs_room && queue_.full()) return std::nullopt;
+  return next_key_at_ > now_ ? next_key_at_ : now_;
+}
+
+void HeadlessMachine::deliver(const ScriptItem& item) {
+  if (item.kind == ScriptItem::Kind::snap) {
+    std::string path = snap_directory_.empty() ? item.file : snap_directory_ + "/" + item.file;
+    std::string error;
+    const Frame* frame = last_frame();
+    Frame blank;
+    if (!write_png(path, frame ? *frame : blank, &error))
+      output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
+    return;
+  }
+  for (const KeyEvent& event : item.keys) {
+    if (handler_ != nullptr && handler_->on_key(event)) continue;
+    if (auto pair = translate_key(event)) queue_.push(*pair);
+  }
+}
+
+void HeadlessMachine::tick() {
+  now_ = next_tick_at_;
+  next_tick_at_ += TonePeriod;
+  tone_listener_->on_tone_tick();  // may stop the clock
+}
+
+// Runs every tick and script event due up to `target`, in time order (a tick before a key due
+// at the same moment), and leaves the clock at `target`.
+void HeadlessMachine::advance_to(MachineTime target, bool key_wait) {
+  for (;;) {
+    std::optional<MachineTime> key_at = next_script_time(key_wait);
+    const bool tick_due = tone_listener_ != nullptr && next_tick_at_ <= target;
+    const bool key_due = key_at && *key_at <= target;
+    if (tick_due && (!key_due || next_tick_at_ <= *key_at)) {
+      tick();
+    } else if (key_due) {
+      now_ = *key_at;
+      run_script_event();
+    } else {
+      break;
+    }
+  }
+  if (now_ < target) now_ = target;
+}
+
+void HeadlessMachine::run_script_event() {
+  const ScriptItem& item = script_.items[next_item_++];
+  idle_gate_ = false;
+  next_key_at_ = now_;
+  deliver(item);
+}
+
+[[noreturn]] void HeadlessMachine::close() {
+  if (!closing_) {
+    closing_ = true;
+    if (handler_ != nullptr) handler_->on_close_request();
+  }
+  throw MachineClosed{};
+}
+
+void HeadlessMachine::wait(WaitFor why) {
+  ++wait_calls_;
+  if (closing_) throw MachineClosed{};
+  const bool key_wait = waits_for_key(why);
+  std::optional<MachineTime> next = next_script_time(key_wait);
+  if (tone_listener_ != nullptr && (!next || next_tick_at_ < *next)) next = next_tick_at_;
+  // Nothing left to happen: the run ends as if the window had been closed.
+  if (!next) close();
+  advance_to(*next, key_wait);
+}
+
+void HeadlessMachine::delay(MachineTime duration) {
+  if (closing_) throw MachineClosed{};
+  advance_to(now_ + duration, false);
+}
+
+bool HeadlessMachine::enter_display() {
+  if (!display_available_) return false;
+  display_on_ = true;
+  return true;
+}
+
+void HeadlessMachine::restore_display() {
+  if (live_frame_ != nullptr) saved_frame_ = *live_frame_;
+  live_frame_ = nullptr;
+  display_on_ = false;
+}
+
+void HeadlessMachine::speaker_on(std::uint16_t divisor) {
+  speaker_log_.push_back({now_, SpeakerChange::Kind::on, divisor});
+}
+
+void HeadlessMachine::speaker_off() { speaker_log_.push_back({now_, SpeakerChange::Kind::off, 0}); }
+
+void HeadlessMachine::bell() { speaker_log_.push_back({now_, SpeakerChange::Kind::bell, 0}); }
+
+void HeadlessMachine::start_tone_clock(ToneClockListener* listener) {
+  tone_listener_ = listener;
+  next_tick_at_ = now_ + TonePeriod;
+}
+
+void HeadlessMachine::stop_tone_clock() { tone_listener_ = nullptr; }
+
+void HeadlessMachine::console_write(std::string_view cp437) {
+  console_ += cp437;
+  if (echo_console_) {
+    std::string utf8 = cp437_to_utf8(cp437);
+    // A closed or full standard output loses the text but must not stop the program.
+    if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size()) std::fflush(stdout);
+  }
+}
+
+std::optional<std::string> HeadlessMachine::environment(const char* name) const {
+  auto it = environment_.find(name);
+  if (it == environment_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace vl
