@@ -1,0 +1,32 @@
+#include "game/numeric.h"
+
+#include <cmath>
+
+namespace vl {
+
+double round_half_even(double value) {
+  const double below = std::floor(value);
+  const double fraction = value - below;  // exact for every float
+  if (fraction > 0.5) return below + 1.0;
+  if (fraction < 0.5) return below;
+  return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+std::optional<std::int16_t> to_int16(float value) {
+  if (std::isnan(value)) return std::nullopt;
+  const double rounded = round_half_even(value);
+  if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
+  return static_cast<std::int16_t>(rounded);
+}
+
+std::int16_t to_integer(Runtime& runtime, float value) {
+  const auto converted = to_int16(value);
+  if (!converted) runtime.raise_error(Overflow);
+  return *converted;
+}
+
+float integer_part(float value) {
+  return std::floor(value);
+}
+
+}  // namespace vl

@@ -1,0 +1,41 @@
+// The game's numeric rules: conversion to a 16-bit integer, integer part, conditions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "services/runtime.h"
+
+namespace vl {
+
+// A condition as the game computes it: -1 for true, 0 for false.
+using Condition = std::int16_t;
+
+constexpr Condition condition(bool value) {
+  return value ? -1 : 0;
+}
+// Conjunction and disjunction combine the values bitwise; both operands are always evaluated
+// because they are plain arguments.
+constexpr Condition cond_and(Condition a, Condition b) {
+  return static_cast<Condition>(a & b);
+}
+constexpr Condition cond_or(Condition a, Condition b) {
+  return static_cast<Condition>(a | b);
+}
+constexpr bool is_true(Condition c) {
+  return c != 0;
+}
+
+// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+double round_half_even(double value);
+
+// The 16-bit integer nearest to `value` (halves to even); empty when it does not fit or is NaN.
+std::optional<std::int16_t> to_int16(float value);
+
+// As to_int16, reporting run-time error 6 through `runtime` when the value does not fit.
+std::int16_t to_integer(Runtime& runtime, float value);
+
+// The integer part: the greatest whole number not above `value` (7.9 -> 7, -3.2 -> -4).
+float integer_part(float value);
+
+}  // namespace vl

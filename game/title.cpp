@@ -1,0 +1,108 @@
+// The title of concentric circles and the board-size prompt.
+#include <cstdint>
+#include <string_view>
+
+#include "game/game.h"
+
+namespace vl {
+namespace {
+
+constexpr int CentreX = 323;
+constexpr int CentreY = 246;
+constexpr float LastColour = 15;
+constexpr float ShortDelayLimit = 350;
+constexpr float LongDelayLimit = 3500;
+
+// The counted delays take machine time: the 351 passes of the short delay together last
+// 150 ms, the 3501 passes of the long delay 0.7 s. Each pass gets its share of the total so that
+// the shares add up exactly.
+constexpr std::int64_t ShortDelayUs = 150'000;
+constexpr std::int64_t LongDelayUs = 700'000;
+
+MachineTime pass_share(std::int64_t pass, std::int64_t passes, std::int64_t total_us) {
+  return from_microseconds((pass + 1) * total_us / passes) -
+         from_microseconds(pass * total_us / passes);
+}
+
+constexpr std::string_view Caption = "2 valounari";
+constexpr std::string_view Instructions1 =
+    " Ukolem teto hry je dostat cerny kamen na policko bileho kamene tak,aby prosel";
+constexpr std::string_view Instructions2 = " vsechna pole a kazde jen jednou.Ovladani :8";
+constexpr std::string_view Keys = "4 5 6 ";
+constexpr std::string_view Prompt = " Zadej obtiznost (5-17):";
+static_assert(Caption.size() == 11 && Instructions1.size() == 78 && Instructions2.size() == 44 &&
+              Keys.size() == 6 && Prompt.size() == 24);
+
+}  // namespace
+
+void Game::show_title() {
+  check(0, Phase::title, 1);
+  s_.screen.enter_graphics_mode();
+  check(0, Phase::title, 2);
+  loop_counter = 1;
+  while (loop_counter <= LastColour) {
+    check(0, Phase::title, 3);
+    const int colour = to_integer(s_.runtime, loop_counter);
+    s_.screen.draw_circle(CentreX, CentreY, 12 * loop_counter + 46, colour);
+    check(0, Phase::title, 4);
+    s_.screen.draw_circle(CentreX, CentreY, 12 * loop_counter + 40, colour);
+    check(0, Phase::title, 5);
+    s_.text.move_cursor(16, 36);
+    s_.screen.set_colour(colour);
+    s_.text.print_line(Caption);
+    check(0, Phase::title, 6);
+    const auto passes = static_cast<std::int64_t>(ShortDelayLimit) + 1;
+    for (delay_counter = 0; delay_counter <= ShortDelayLimit; delay_counter += 1) {
+      s_.runtime.delay(pass_share(static_cast<std::int64_t>(delay_counter), passes, ShortDelayUs));
+    }
+    check(0, Phase::title, 7);
+    loop_counter += 1;
+  }
+  check(0, Phase::title, 8);
+  loop_counter = 0;
+  const auto passes = static_cast<std::int64_t>(LongDelayLimit) + 1;
+  do {
+    check(0, Phase::title, 9);
+    s_.runtime.delay(pass_share(static_cast<std::int64_t>(loop_counter), passes, LongDelayUs));
+    loop_counter += 1;
+  } while (loop_counter <= LongDelayLimit);
+  // The key that ends the wait is dropped.
+  check(0, Phase::title, 10);
+  if (!s_.text.poll_key().empty()) return;
+  for (;;) {
+    check(0, Phase::title, 11);
+    if (!s_.text.poll_key().empty()) return;
+  }
+}
+
+void Game::ask_board_size() {
+  check(0, Phase::size, 1);
+  s_.screen.clear_screen();
+  s_.text.print_line("");
+  check(0, Phase::size, 2);
+  s_.text.print_line(Instructions1);
+  check(0, Phase::size, 3);
+  s_.text.print_line(Instructions2);
+  check(0, Phase::size, 4);
+  s_.text.move_cursor(3, 52);
+  s_.text.print_line(Keys);
+  for (;;) {
+    check(1, Phase::size, 5);
+    board_size = s_.input.input_number(Prompt, true, true);
+    board_size = integer_part(board_size);
+    check(1, Phase::size, 6);
+    if (!is_true(cond_or(condition(board_size < 5), condition(board_size > 17)))) break;
+  }
+  check(1, Phase::size, 7);
+  // An even board cannot be walked through all its squares from start to goal: both stand on
+  // the main diagonal, on the same colour of the checkerboard, while a walk over all N*N
+  // squares of an even board ends on the other colour. So even sizes get the same allowance as
+  // odd ones, which leaves one square free and makes every size winnable.
+  if (integer_part(board_size / 2) == board_size / 2) {
+    end_allowance = 3;  // even
+  } else {
+    end_allowance = 3;  // odd
+  }
+}
+
+}  // namespace vl
