@@ -48,6 +48,9 @@ struct TextCursor {
 class Screen {
  public:
   Screen(Runtime& runtime, Machine& machine);
+  // The display end action holds a pointer to this screen.
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
 
   void enter_graphics_mode();
   void set_colour(int colour);
@@ -72,6 +75,19 @@ class Screen {
   void set_fill_queue_limit(std::size_t entries) { fill_queue_limit_ = entries; }
 
  private:
+  // Error 5 unless the mode is on.
+  void require_mode();
+  // The drawing colour of a colour argument; -1 is the foreground colour.
+  std::uint8_t resolve_colour(int colour) const;
+  bool inside_clip(int x, int y) const {
+    return x >= clip_.xmin && x <= clip_.xmax && y >= clip_.ymin && y <= clip_.ymax;
+  }
+  void plot_clipped(int x, int y, std::uint8_t colour);
+  Point clip_centre() const {
+    return {clip_.xmin + (clip_.xmax - clip_.xmin + 1) / 2,
+            clip_.ymin + (clip_.ymax - clip_.ymin + 1) / 2};
+  }
+
   Runtime& runtime_;
   Machine& machine_;
   Frame frame_;

@@ -1,0 +1,418 @@
+#include "services/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace vl {
+namespace {
+
+constexpr std::array<Rgb6, 16> StandardPalette{{
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
+}};
+
+constexpr std::uint8_t BlankCell = 0x20;
+constexpr std::int16_t Int16Min = -32768;
+constexpr std::int16_t Int16Max = 32767;
+
+// Nearest integer, halves to the even neighbour. The difference from the floor is exact for every
+// float, so the tie test is exact too.
+double round_half_even(double value) {
+  double low = std::floor(value);
+  double rest = value - low;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(low, 2.0) != 0.0)) low += 1.0;
+  return low;
+}
+
+// Nearest integer of num / den (den != 0), halves away from zero.
+std::int64_t divide_round_away(std::int64_t num, std::int64_t den) {
+  bool negative = (num < 0) != (den < 0);
+  std::int64_t a = num < 0 ? -num : num;
+  std::int64_t b = den < 0 ? -den : den;
+  std::int64_t q = (2 * a + b) / (2 * b);
+  return negative ? -q : q;
+}
+
+std::uint8_t* row_of(Frame& frame, int y) {
+  return frame.pixels.data() + static_cast<std::size_t>(y) * ScreenWidth;
+}
+
+// --- line clipping ---
+
+enum OutFlag : unsigned { Left = 1, Right = 2, Above = 4, Below = 8 };
+
+unsigned out_flags(const ClipRect& c, std::int64_t x, std::int64_t y) {
+  unsigned flags = 0;
+  if (x < c.xmin) flags |= Left;
+  if (x > c.xmax) flags |= Right;
+  if (y < c.ymin) flags |= Above;
+  if (y > c.ymax) flags |= Below;
+  return flags;
+}
+
+struct LineEnds {
+  std::int64_t x1, y1, x2, y2;
+};
+
+// Moves outside ends onto the clip edges one edge at a time. False when the line lies wholly
+// outside. Each move brings the flagged coordinate strictly closer to the other end, so it ends.
+bool clip_line(const ClipRect& c, LineEnds& e) {
+  for (;;) {
+    unsigned f1 = out_flags(c, e.x1, e.y1);
+    unsigned f2 = out_flags(c, e.x2, e.y2);
+    if ((f1 | f2) == 0) return true;
+    if ((f1 & f2) != 0) return false;
+    bool first = f1 != 0;
+    std::int64_t& x = first ? e.x1 : e.x2;
+    std::int64_t& y = first ? e.y1 : e.y2;
+    std::int64_t xo = first ? e.x2 : e.x1;
+    std::int64_t yo = first ? e.y2 : e.y1;
+    unsigned flags = first ? f1 : f2;
+    if ((flags & (Left | Right)) != 0) {
+      std::int64_t edge = (flags & Left) != 0 ? c.xmin : c.xmax;
+      y += divide_round_away((yo - y) * (edge - x), xo - x);
+      x = edge;
+    } else {
+      std::int64_t edge = (flags & Above) != 0 ? c.ymin : c.ymax;
+      x += divide_round_away((xo - x) * (edge - y), yo - y);
+      y = edge;
+    }
+  }
+}
+
+// --- flood fill ---
+
+enum class Direction : std::int8_t { up = -1, down = 1 };
+
+Direction opposite(Direction d) {
+  return d == Direction::up ? Direction::down : Direction::up;
+}
+
+struct PendingRun {
+  std::int16_t x = 0;  // left end
+  std::int16_t y = 0;
+  std::int16_t length = 0;
+  Direction direction = Direction::down;
+};
+
+// First-in first-out queue of pending runs that holds at most `limit` entries. A push that finds
+// it full, or cannot get the memory to grow, fails.
+class RunQueue {
+ public:
+  explicit RunQueue(std::size_t limit) : limit_(limit) {}
+
+  bool reserve_start() {
+    if (limit_ < 2) return false;
+    return grow(std::min<std::size_t>(limit_, 64));
+  }
+  bool push(const PendingRun& run) {
+    if (count_ == limit_) return false;
+    if (count_ == slots_.size() && !grow(std::min(limit_, slots_.size() * 2))) return false;
+    slots_[(head_ + count_) % slots_.size()] = run;
+    ++count_;
+    return true;
+  }
+  bool empty() const { return count_ == 0; }
+  PendingRun pop() {
+    PendingRun run = slots_[head_];
+    head_ = (head_ + 1) % slots_.size();
+    --count_;
+    return run;
+  }
+
+ private:
+  bool grow(std::size_t capacity) {
+    try {
+      std::vector<PendingRun> bigger(capacity);
+      for (std::size_t i = 0; i < count_; ++i) bigger[i] = slots_[(head_ + i) % slots_.size()];
+      slots_.swap(bigger);
+      head_ = 0;
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  std::size_t limit_;
+  std::vector<PendingRun> slots_;
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
+
+class FloodFill {
+ public:
+  FloodFill(Frame& frame, const ClipRect& clip, std::uint8_t fill, std::uint8_t border,
+            std::size_t queue_limit)
+      : frame_(frame), clip_(clip), fill_(fill), border_(border), queue_(queue_limit) {}
+
+  // Fills from (x, y), which lies inside the clip and lacks the border colour. False when the
+  // work queue ran out of room.
+  bool run(int x, int y) {
+    if (!queue_.reserve_start()) return false;
+    std::uint8_t* row = row_of(frame_, y);
+    int left = x;
+    int right = x;
+    extend(row, left, right);
+    fill_span(row, left, right);
+    PendingRun start{static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
+                     static_cast<std::int16_t>(right - left + 1), Direction::down};
+    if (!queue_.push(start)) return false;
+    start.direction = Direction::up;
+    if (!examine(start)) return false;
+    while (!queue_.empty()) {
+      if (!examine(queue_.pop())) return false;
+    }
+    return true;
+  }
+
+ private:
+  void extend(const std::uint8_t* row, int& left, int& right) const {
+    while (left > clip_.xmin && row[left - 1] != border_) --left;
+    while (right < clip_.xmax && row[right + 1] != border_) ++right;
+  }
+
+  // Sets [from, to] to the fill colour; true when some pixel changed.
+  bool fill_span(std::uint8_t* row, int from, int to) const {
+    bool changed = false;
+    for (int x = from; x <= to; ++x) {
+      changed = changed || row[x] != fill_;
+      row[x] = fill_;
+    }
+    return changed;
+  }
+
+  bool queue_run(int left, int y, int right, Direction direction) {
+    return queue_.push({static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
+                        static_cast<std::int16_t>(right - left + 1), direction});
+  }
+
+  // Fills the runs of the next row in `r.direction` that touch r's columns and queues them;
+  // stretches that reach two or more pixels past r's ends are queued the other way, so the fill
+  // turns corners.
+  bool examine(const PendingRun& r) {
+    int y = r.y + static_cast<int>(r.direction);
+    if (y < clip_.ymin || y > clip_.ymax) return true;
+    std::uint8_t* row = row_of(frame_, y);
+    int r_left = r.x;
+    int r_right = r.x + r.length - 1;
+    int x = r_left;
+    while (x <= r_right) {
+      if (row[x] == border_) {
+        ++x;
+        continue;
+      }
+      int left = x;
+      int right = x;
+      extend(row, left, right);
+      bool left_changed = left < r_left && fill_span(row, left, r_left - 1);
+      bool rest_changed = fill_span(row, std::max(left, r_left), right);
+      if ((left_changed || rest_changed) && !queue_run(left, y, right, r.direction)) return false;
+      if (left <= r_left - 2 && left_changed &&
+          !queue_run(left, y, r_left - 1, opposite(r.direction))) {
+        return false;
+      }
+      if (right >= r_right + 2 && !queue_run(r_right + 1, y, right, opposite(r.direction))) {
+        return false;
+      }
+      x = right + 1;
+    }
+    return true;
+  }
+
+  Frame& frame_;
+  const ClipRect& clip_;
+  std::uint8_t fill_;
+  std::uint8_t border_;
+  RunQueue queue_;
+};
+
+}  // namespace
+
+std::int16_t to_pixel(float value) {
+  if (std::isnan(value)) return 0;
+  double rounded = round_half_even(static_cast<double>(value));
+  return static_cast<std::int16_t>(std::clamp<double>(rounded, Int16Min, Int16Max));
+}
+
+std::int16_t Coord::pixel() const {
+  if (!whole_) return to_pixel(value_);
+  return static_cast<std::int16_t>(std::clamp<int>(int_, Int16Min, Int16Max));
+}
+
+Screen::Screen(Runtime& runtime, Machine& machine) : runtime_(runtime), machine_(machine) {
+  runtime_.add_end_action(EndStage::display, [this] {
+    if (!graphics_on_) return;
+    graphics_on_ = false;
+    machine_.restore_display();
+  });
+}
+
+void Screen::require_mode() {
+  if (!graphics_on_) runtime_.raise_error(IllegalFunctionCall);
+}
+
+std::uint8_t Screen::resolve_colour(int colour) const {
+  if (colour == -1) return static_cast<std::uint8_t>(foreground_colour_);
+  if (colour >= 0 && colour <= 15) return static_cast<std::uint8_t>(colour);
+  // Other values: the low byte of the 16-bit form, limited to the top colour.
+  unsigned low = static_cast<std::uint16_t>(colour) & 0xFFu;
+  return static_cast<std::uint8_t>(std::min(low, 15u));
+}
+
+void Screen::plot_clipped(int x, int y, std::uint8_t colour) {
+  if (inside_clip(x, y)) frame_.at(x, y) = colour;
+}
+
+void Screen::enter_graphics_mode() {
+  if (graphics_on_) return;
+  if (!machine_.enter_display()) runtime_.raise_error(IllegalFunctionCall);
+  graphics_on_ = true;
+  frame_.pixels.fill(0);
+  frame_.palette = StandardPalette;
+  frame_.text.fill(BlankCell);
+  foreground_colour_ = 15;
+  text_cursor_ = TextCursor{};
+  clip_ = ClipRect{};
+  graphics_cursor_ = clip_centre();
+  present();
+}
+
+void Screen::set_colour(int colour) {
+  if (colour < 0 || colour > 15) runtime_.raise_error(IllegalFunctionCall);
+  foreground_colour_ = colour;
+}
+
+void Screen::clear_screen() {
+  for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
+    std::uint8_t* row = row_of(frame_, y);
+    std::memset(row + clip_.xmin, 0, static_cast<std::size_t>(clip_.xmax - clip_.xmin + 1));
+  }
+  frame_.text.fill(BlankCell);
+  text_cursor_ = TextCursor{};
+  graphics_cursor_ = clip_centre();
+  // Before the mode there is no picture to show yet; the record is still reset.
+  if (graphics_on_) present();
+}
+
+void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
+  require_mode();
+  int cx = x.pixel();
+  int cy = y.pixel();
+  graphics_cursor_ = {cx, cy};
+  if (std::signbit(radius) && !std::isnan(radius)) runtime_.raise_error(IllegalFunctionCall);
+  if (!(radius < 32767.5f)) runtime_.raise_error(Overflow);  // also NaN
+  int r = to_pixel(radius);
+  if (colour < -1) runtime_.raise_error(IllegalFunctionCall);
+  std::uint8_t c = resolve_colour(colour);
+
+  // Midpoint rule; the eight reflections are clipped one by one.
+  int px = 0;
+  int py = r;
+  int d = 1 - r;
+  for (;;) {
+    plot_clipped(cx + px, cy + py, c);
+    plot_clipped(cx - px, cy + py, c);
+    plot_clipped(cx + px, cy - py, c);
+    plot_clipped(cx - px, cy - py, c);
+    plot_clipped(cx + py, cy + px, c);
+    plot_clipped(cx - py, cy + px, c);
+    plot_clipped(cx + py, cy - px, c);
+    plot_clipped(cx - py, cy - px, c);
+    if (px >= py) break;
+    if (d >= 0) {
+      d += 2 * (px - py) + 5;
+      --py;
+    } else {
+      d += 2 * px + 3;
+    }
+    ++px;
+  }
+  present();
+}
+
+void Screen::draw_line(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
+  require_mode();
+  LineEnds e{x1.pixel(), y1.pixel(), x2.pixel(), y2.pixel()};
+  graphics_cursor_ = {static_cast<int>(e.x2), static_cast<int>(e.y2)};
+  std::uint8_t c = resolve_colour(colour);
+  if (clip_line(clip_, e)) {
+    if (e.x2 < e.x1) {
+      std::swap(e.x1, e.x2);
+      std::swap(e.y1, e.y2);
+    }
+    // Both ends lie inside the clip now, and so does every pixel between them.
+    std::int64_t dx = e.x2 - e.x1;
+    std::int64_t dy = e.y2 - e.y1;
+    std::int64_t s = dy < 0 ? -1 : 1;
+    std::int64_t ady = dy < 0 ? -dy : dy;
+    std::int64_t n = std::max(dx, ady);
+    for (std::int64_t k = 0; k <= n; ++k) {
+      std::int64_t px = e.x1;
+      std::int64_t py = e.y1;
+      // floor(k * minor / major + 3/4), in integers.
+      if (dx > ady) {
+        px += k;
+        py += s * ((4 * k * ady + 3 * dx) / (4 * dx));
+      } else if (n > 0) {
+        px += (4 * k * dx + 3 * ady) / (4 * ady);
+        py += s * k;
+      }
+      frame_.at(static_cast<int>(px), static_cast<int>(py)) = c;
+    }
+  }
+  present();
+}
+
+void Screen::fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
+  require_mode();
+  int ax = x1.pixel();
+  int ay = y1.pixel();
+  int bx = x2.pixel();
+  int by = y2.pixel();
+  graphics_cursor_ = {bx, by};
+  std::uint8_t c = resolve_colour(colour);
+  int left = std::max(std::min(ax, bx), clip_.xmin);
+  int right = std::min(std::max(ax, bx), clip_.xmax);
+  int top = std::max(std::min(ay, by), clip_.ymin);
+  int bottom = std::min(std::max(ay, by), clip_.ymax);
+  if (left <= right) {
+    auto width = static_cast<std::size_t>(right - left + 1);
+    for (int y = top; y <= bottom; ++y) std::memset(row_of(frame_, y) + left, c, width);
+  }
+  present();
+}
+
+void Screen::flood_fill(Coord x, Coord y, int fill_colour, int border_colour) {
+  require_mode();
+  int px = x.pixel();
+  int py = y.pixel();
+  graphics_cursor_ = {px, py};
+  std::uint8_t fill = resolve_colour(fill_colour);
+  std::uint8_t border = border_colour == -1 ? fill : resolve_colour(border_colour);
+  bool done = true;
+  if (inside_clip(px, py) && frame_.at(px, py) != border) {
+    done = FloodFill(frame_, clip_, fill, border, fill_queue_limit_).run(px, py);
+  }
+  present();  // what was filled before the queue ran out stays on the screen
+  if (!done) runtime_.raise_error(OutOfMemory);
+}
+
+}  // namespace vl
