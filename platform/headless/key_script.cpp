@@ -23,7 +23,9 @@ struct NamedKey {
   bool keypad = false;  // typed with Num Lock on
 };
 
-constexpr std::array<NamedKey, 36> NamedKeys{{
+constexpr std::array<NamedKey, 39> NamedKeys{{
+    {"Shift", ScanShift, false},    {"Ctrl", ScanCtrl, false},
+    {"Alt", ScanAlt, false},
     {"Enter", ScanEnter, false},     {"Esc", ScanEsc, false},
     {"Backspace", ScanBackspace, false}, {"Tab", ScanTab, false},
     {"Space", ScanSpace, false},     {"Up", 0x48, true},

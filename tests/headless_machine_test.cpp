@@ -1,0 +1,144 @@
+#include "platform/headless/headless_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/headless/key_script.h"
+
+namespace vl {
+namespace {
+
+constexpr MachineTime Ms = TimerClockHz / 1000;
+
+HeadlessMachine machine_for(const std::string& script) {
+  return HeadlessMachine(parse_key_script(script));
+}
+
+struct CountTicks : ToneClockListener {
+  HeadlessMachine* machine = nullptr;
+  std::vector<MachineTime> at;
+  int stop_after = -1;
+  void on_tone_tick() override {
+    at.push_back(machine->now());
+    if (static_cast<int>(at.size()) == stop_after) machine->stop_tone_clock();
+  }
+};
+
+TEST(HeadlessMachine, WaitJumpsToTheNextKey) {
+  HeadlessMachine m = machine_for("wait 250\ntype a\nwait 100\ntype b");
+  m.wait(WaitFor::key_poll);
+  EXPECT_EQ(m.now(), from_microseconds(250'000));
+  EXPECT_EQ(m.key_queue().pop()->ch, 'a');
+  m.wait(WaitFor::key_poll);
+  EXPECT_EQ(m.now(), from_microseconds(350'000));
+  EXPECT_EQ(m.key_queue().pop()->ch, 'b');
+  EXPECT_THROW(m.wait(WaitFor::key_poll), MachineClosed);
+  EXPECT_THROW(m.delay(Ms), MachineClosed);  // closed for good
+}
+
+TEST(HeadlessMachine, IdleKeyWaitsForAKeyWaitWithAnEmptyQueue) {
+  HeadlessMachine m = machine_for("type a\nidle\ntype b");
+  m.delay(10 * Ms);  // a delay delivers keys that are due, but is no key wait
+  EXPECT_EQ(m.key_queue().size(), 1);
+  EXPECT_EQ(m.key_queue().pop()->ch, 'a');
+  m.wait(WaitFor::key_poll);
+  EXPECT_EQ(m.key_queue().pop()->ch, 'b');
+  EXPECT_EQ(m.now(), 10 * Ms);
+}
+
+TEST(HeadlessMachine, IdleKeyIsNotPressedDuringAToneWait) {
+  HeadlessMachine m = machine_for("idle\ntype b");
+  CountTicks ticks;
+  ticks.machine = &m;
+  ticks.stop_after = 3;
+  m.start_tone_clock(&ticks);
+  m.wait(WaitFor::tone);
+  EXPECT_TRUE(m.key_queue().empty());
+  EXPECT_EQ(m.now(), TonePeriod);
+  m.wait(WaitFor::key_poll);
+  EXPECT_EQ(m.key_queue().pop()->ch, 'b');
+  EXPECT_EQ(m.now(), TonePeriod);
+}
+
+TEST(HeadlessMachine, TicksComeOnePeriodApartFromTheStart) {
+  HeadlessMachine m;
+  m.delay(1000);
+  CountTicks ticks;
+  ticks.machine = &m;
+  ticks.stop_after = 4;
+  m.start_tone_clock(&ticks);
+  m.delay(100 * TonePeriod);
+  const std::vector<MachineTime> expected{1000 + TonePeriod, 1000 + 2 * TonePeriod,
+                                          1000 + 3 * TonePeriod, 1000 + 4 * TonePeriod};
+  EXPECT_EQ(ticks.at, expected);
+  EXPECT_FALSE(m.tone_clock_running());
+}
+
+TEST(HeadlessMachine, FullQueueHoldsKeysBack) {
+  HeadlessMachine m = machine_for("type abcdefghijklmnopq");
+  m.wait(WaitFor::key_poll);
+  EXPECT_EQ(m.key_queue().size(), KeyQueue::Capacity);
+  std::string read;
+  try {
+    for (;;) {
+      while (auto key = m.key_queue().pop()) read += static_cast<char>(key->ch);
+      m.wait(WaitFor::key_poll);
+    }
+  } catch (const MachineClosed&) {
+  }
+  EXPECT_EQ(read, "abcdefghijklmnopq");  // none lost
+}
+
+TEST(HeadlessMachine, FullQueueHoldsKeysBackUntilARead) {
+  HeadlessMachine m = machine_for("type abcdefghijklmnopq");
+  m.wait(WaitFor::key_poll);
+  m.key_queue().pop();
+  m.wait(WaitFor::key_poll);  // room for one more
+  EXPECT_EQ(m.key_queue().size(), KeyQueue::Capacity);
+  std::string rest;
+  while (auto key = m.key_queue().pop()) rest += static_cast<char>(key->ch);
+  EXPECT_EQ(rest, "bcdefghijklmnop");
+}
+
+TEST(HeadlessMachine, SnapWritesThePictureAtThatMoment) {
+  const std::string path = testing::TempDir() + "snap_test.png";
+  std::remove(path.c_str());
+  HeadlessMachine m = machine_for("wait 10\nsnap " + path);
+  Frame frame;
+  m.enter_display();
+  m.present(frame);
+  m.wait(WaitFor::key_poll);
+  EXPECT_TRUE(m.output_errors().empty());
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char signature[8] = {};
+  EXPECT_EQ(std::fread(signature, 1, 8, f), 8u);
+  std::fclose(f);
+  EXPECT_EQ(signature[1], 'P');
+  EXPECT_EQ(signature[2], 'N');
+}
+
+TEST(HeadlessMachine, SnapToAnUnwritablePlaceIsReported) {
+  HeadlessMachine m = machine_for("snap /nonexistent-dir/x.png");
+  m.wait(WaitFor::key_poll);
+  ASSERT_EQ(m.output_errors().size(), 1u);
+  EXPECT_EQ(m.output_errors()[0].rfind("line 1: cannot write /nonexistent-dir/x.png", 0), 0u);
+}
+
+TEST(HeadlessMachine, RestoredDisplayKeepsTheLastPicture) {
+  HeadlessMachine m;
+  Frame frame;
+  frame.at(5, 7) = 9;
+  m.enter_display();
+  m.present(frame);
+  m.restore_display();
+  frame.at(5, 7) = 0;
+  ASSERT_NE(m.last_frame(), nullptr);
+  EXPECT_EQ(m.last_frame()->at(5, 7), 9);
+  EXPECT_FALSE(m.display_on());
+}
+
+}  // namespace
+}  // namespace vl
