@@ -1,0 +1,30 @@
+# The 8 x 16 PC font, generated at build time from the system's console fonts
+# (console-setup-linux's Uni2-VGA16, Unifont for the characters it lacks).
+set(VL_VGA_FONT /usr/share/consolefonts/Uni2-VGA16.psf.gz CACHE FILEPATH
+    "8x16 PSF console font with a Unicode table")
+set(VL_UNIFONT_HEX /usr/share/unifont/unifont.hex CACHE FILEPATH "Unifont glyphs in .hex form")
+
+foreach(font_file ${VL_VGA_FONT} ${VL_UNIFONT_HEX})
+  if(NOT EXISTS ${font_file})
+    message(FATAL_ERROR "Font file ${font_file} is missing. Install the packages "
+                        "console-setup-linux and unifont (tools/install-deps.sh), or set "
+                        "VL_VGA_FONT / VL_UNIFONT_HEX.")
+  endif()
+endforeach()
+
+add_executable(make_font ${CMAKE_SOURCE_DIR}/tools/make_font.cpp
+                         ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
+target_include_directories(make_font PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(make_font PRIVATE ZLIB::ZLIB)
+
+set(VL_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/font_data.cpp)
+add_custom_command(
+  OUTPUT ${VL_FONT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND make_font ${VL_VGA_FONT} ${VL_UNIFONT_HEX} ${VL_FONT_SOURCE}
+  DEPENDS make_font ${VL_VGA_FONT} ${VL_UNIFONT_HEX}
+  COMMENT "Generating the 8x16 font"
+  VERBATIM)
+
+add_library(vl_font STATIC ${VL_FONT_SOURCE} ${CMAKE_SOURCE_DIR}/platform/font.h)
+target_include_directories(vl_font PUBLIC ${CMAKE_SOURCE_DIR})
