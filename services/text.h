@@ -40,6 +40,11 @@ class TextService final : public ScreenConsole {
   void write_console_text(std::string_view cp437) override;
 
  private:
+  // The drawing steps without showing the picture, so a whole text is shown once.
+  void write_char(std::uint8_t byte);
+  void break_line();
+  void scroll_rows();
+
   Runtime& runtime_;
   Screen& screen_;
   Machine& machine_;
