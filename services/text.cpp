@@ -73,19 +73,24 @@ void TextService::scroll_rows() {
   std::memset(text + TextColumns * (ViewRows - 1), ' ', TextColumns);
 }
 
+// Before the graphics mode there is no picture to show; the record is still written.
+void TextService::show() {
+  if (screen_.in_graphics_mode()) screen_.present();
+}
+
 void TextService::put_char(std::uint8_t byte) {
   write_char(byte);
-  screen_.present();
+  show();
 }
 
 void TextService::new_line() {
   break_line();
-  screen_.present();
+  show();
 }
 
 void TextService::scroll_view() {
   scroll_rows();
-  screen_.present();
+  show();
 }
 
 void TextService::print_line(std::string_view text) {
@@ -93,7 +98,7 @@ void TextService::print_line(std::string_view text) {
   if (static_cast<int>(text.size()) > TextColumns + 1 - c.column && c.column != 1) break_line();
   for (char ch : text) write_char(static_cast<std::uint8_t>(ch));
   break_line();
-  screen_.present();
+  show();
 }
 
 void TextService::move_cursor(int row, int column) {
@@ -139,7 +144,7 @@ void TextService::write_console_text(std::string_view cp437) {
     else
       write_char(static_cast<std::uint8_t>(ch));
   }
-  screen_.present();
+  show();
 }
 
 }  // namespace vl

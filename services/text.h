@@ -44,6 +44,7 @@ class TextService final : public ScreenConsole {
   void write_char(std::uint8_t byte);
   void break_line();
   void scroll_rows();
+  void show();
 
   Runtime& runtime_;
   Screen& screen_;
