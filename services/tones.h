@@ -44,6 +44,9 @@ class Tones final : public ToneClockListener {
   std::atomic<int> waiting_{0};
   std::atomic<int> left_{0};
   std::atomic<bool> engine_on_{false};
+  bool speaker_sounding_ = false;  // under tick_lock_: a tone has switched the speaker on
+
+  void stop_under_lock();
 };
 
 }  // namespace vl
