@@ -1,0 +1,463 @@
+// The numeric line input: the prompt, the line editor and the re-asking on bad input.
+#include "services/line_input.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/font.h"
+
+namespace vl {
+namespace {
+
+constexpr std::size_t MaxLineLength = 255;
+constexpr std::size_t MaxTypedGroup = 16;
+constexpr int ViewBottomRow = TextRows - 1;  // the last row that scrolls
+constexpr int FunctionKeyRow = TextRows;
+constexpr std::uint8_t LowerHalfBlock = 0xDC;
+
+constexpr std::string_view StartAgain = "Recommencer depuis le d\x82" "but";
+
+// Extended scan codes the editor knows.
+enum Scan : std::uint8_t {
+  ScanF1 = 59,
+  ScanF10 = 68,
+  ScanHome = 71,
+  ScanLeft = 75,
+  ScanRight = 77,
+  ScanEnd = 79,
+  ScanIns = 82,
+  ScanDel = 83,
+  ScanCtrlLeft = 115,
+  ScanCtrlRight = 116,
+  ScanCtrlEnd = 117,
+  ScanF11 = 133,
+  ScanF12 = 134,
+};
+
+enum class Action {
+  type,  // the key's byte is entered
+  enter,
+  backspace,
+  del,
+  left,
+  right,
+  home,
+  end,
+  word_left,
+  word_right,
+  cut,
+  clear,
+  toggle_insert,
+  tab,
+  nothing,
+  function_key_line,
+  brk,
+  silent,  // dropped without a bell
+  refuse,  // dropped with the bell
+};
+
+Action classify(const Text& key) {
+  if (key.size() == 2) {
+    const auto scan = static_cast<std::uint8_t>(key[1]);
+    switch (scan) {
+      case ScanHome:
+        return Action::home;
+      case ScanLeft:
+        return Action::left;
+      case ScanRight:
+        return Action::right;
+      case ScanEnd:
+        return Action::end;
+      case ScanIns:
+        return Action::toggle_insert;
+      case ScanDel:
+        return Action::del;
+      case ScanCtrlLeft:
+        return Action::word_left;
+      case ScanCtrlRight:
+        return Action::word_right;
+      case ScanCtrlEnd:
+        return Action::cut;
+      case ScanF11:
+      case ScanF12:
+        return Action::silent;
+      default:
+        if (scan >= ScanF1 && scan <= ScanF10) return Action::silent;
+        return Action::refuse;
+    }
+  }
+  switch (static_cast<std::uint8_t>(key[0])) {
+    case 2:
+      return Action::word_left;
+    case 3:
+      return Action::brk;
+    case 5:
+      return Action::cut;
+    case 6:
+      return Action::word_right;
+    case 7:
+    case 12:
+    case 30:
+    case 31:
+      return Action::refuse;
+    case 8:
+      return Action::backspace;
+    case 9:
+      return Action::tab;
+    case 10:
+      return Action::nothing;
+    case 11:
+      return Action::home;
+    case 13:
+      return Action::enter;
+    case 14:
+      return Action::end;
+    case 18:
+      return Action::toggle_insert;
+    case 20:
+      return Action::function_key_line;
+    case 21:
+    case 27:
+      return Action::clear;
+    case 28:
+      return Action::right;
+    case 29:
+      return Action::left;
+    default:
+      return Action::type;
+  }
+}
+
+// Keys that leave insert mode before they act.
+bool ends_insert_mode(Action a) {
+  switch (a) {
+    case Action::enter:
+    case Action::left:
+    case Action::right:
+    case Action::home:
+    case Action::end:
+    case Action::word_left:
+    case Action::word_right:
+    case Action::cut:
+    case Action::clear:
+    case Action::nothing:
+    case Action::brk:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_word_byte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+struct Cell {
+  int row = 0;
+  int column = 0;
+};
+
+// One line being edited and the screen cells it stands in. The line fills consecutive cells
+// from where typing began, continuing at column 1 of the next row; each screen row it has used
+// is remembered, because scrolling moves those rows up under it.
+class LineEditor {
+ public:
+  LineEditor(LineInput& input, Runtime& runtime, Screen& screen, TextService& text)
+      : input_(input), runtime_(runtime), screen_(screen), text_(text) {}
+
+  std::string run();
+
+ private:
+  Text wait_for_key();
+  bool act(Action action);  // true when the line is complete
+  void enter_bytes(std::string_view bytes);
+  void change_from(std::size_t first, std::size_t old_length);
+
+  std::size_t first_row_cells() const { return static_cast<std::size_t>(81 - start_column_); }
+  std::size_t row_index(std::size_t i) const {
+    return i < first_row_cells() ? 0 : 1 + (i - first_row_cells()) / TextColumns;
+  }
+  Cell cell(std::size_t i) const;
+  void write_at(std::size_t i, std::uint8_t byte);
+  void show_position();
+  void toggle_mark();
+  void draw_function_key_line();
+
+  LineInput& input_;
+  Runtime& runtime_;
+  Screen& screen_;
+  TextService& text_;
+
+  std::string line_;
+  std::size_t pos_ = 0;
+  bool insert_mode_ = false;
+  int start_column_ = 1;
+  std::vector<int> rows_;  // the screen row of each row of the line, first row first
+};
+
+Cell LineEditor::cell(std::size_t i) const {
+  const std::size_t r = row_index(i);
+  const int column = r == 0 ? start_column_ + static_cast<int>(i)
+                            : 1 + static_cast<int>((i - first_row_cells()) % TextColumns);
+  return {rows_[r], column};
+}
+
+// Draws byte i of the line; the first byte of a row not used yet opens that row below the
+// line's last one, scrolling the view as a line break does there.
+void LineEditor::write_at(std::size_t i, std::uint8_t byte) {
+  if (row_index(i) >= rows_.size()) {
+    const int last = rows_.back();
+    int row = last + 1;
+    if (last >= ViewBottomRow) {
+      text_.scroll_view();
+      for (int& r : rows_) {
+        if (r <= ViewBottomRow) --r;
+      }
+      row = ViewBottomRow;
+    }
+    rows_.push_back(row);
+  }
+  const Cell c = cell(i);
+  if (c.row < 1) return;  // scrolled away above the screen
+  text_.draw_cell(c.row, c.column, byte, screen_.foreground_colour());
+}
+
+// The cursor goes to the cell of the edit position, opening the next row when the position
+// lies just past a full row.
+void LineEditor::show_position() {
+  if (row_index(pos_) >= rows_.size())
+    write_at(pos_, pos_ < line_.size() ? static_cast<std::uint8_t>(line_[pos_]) : ' ');
+  const Cell c = cell(pos_);
+  text_.cursor() = TextCursor{c.row, c.column};
+  screen_.present();
+}
+
+// Exclusive-or of the foreground colour: a second call restores the cell.
+void LineEditor::toggle_mark() {
+  const Cell c = cell(pos_);
+  if (c.row < 1) return;
+  const auto ink = static_cast<std::uint8_t>(screen_.foreground_colour());
+  const std::uint8_t* shape = glyph(LowerHalfBlock);
+  Frame& frame = screen_.frame();
+  const int x0 = GlyphWidth * (c.column - 1);
+  const int y0 = GlyphHeight * (c.row - 1);
+  for (int y = 0; y < GlyphHeight; ++y) {
+    const std::uint8_t bits = insert_mode_ ? shape[y] : 0xFF;
+    for (int x = 0; x < GlyphWidth; ++x) {
+      if (bits & (0x80 >> x)) frame.at(x0 + x, y0 + y) ^= ink;
+    }
+  }
+  screen_.present();
+}
+
+void LineEditor::draw_function_key_line() {
+  const bool on = text_.function_key_line();
+  const int colour = on ? screen_.foreground_colour() : 0;
+  for (int column = 1; column <= TextColumns; ++column) {
+    std::uint8_t byte = ' ';
+    if (on) {
+      const int field = (column - 1) / 8 + 1;  // function key 1 to 10
+      const int at = (column - 1) % 8;
+      if (field < 10 && at == 0) byte = static_cast<std::uint8_t>('0' + field);
+      if (field == 10 && at < 2) byte = at == 0 ? '1' : '0';
+    }
+    text_.draw_cell(FunctionKeyRow, column, byte, colour);
+  }
+  screen_.present();
+}
+
+// Waits for a key with the mark shown; the break check runs on every pass of the wait.
+Text LineEditor::wait_for_key() {
+  KeyQueue& queue = runtime_.machine().key_queue();
+  if (queue.empty()) {
+    toggle_mark();
+    while (queue.empty()) {
+      runtime_.break_check();
+      runtime_.wait(WaitFor::line_edit);
+    }
+    toggle_mark();
+  }
+  return text_.poll_key();
+}
+
+// Brings the screen up to date after a change that starts at byte `first`.
+void LineEditor::change_from(std::size_t first, std::size_t old_length) {
+  const std::size_t end = std::max(line_.size(), old_length);
+  for (std::size_t i = first; i < end; ++i)
+    write_at(i, i < line_.size() ? static_cast<std::uint8_t>(line_[i]) : ' ');
+  show_position();
+}
+
+void LineEditor::enter_bytes(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  const std::size_t old_length = line_.size();
+  const std::size_t new_length = insert_mode_ ? old_length + n : std::max(old_length, pos_ + n);
+  if (new_length > MaxLineLength) {
+    input_.bell();
+    return;
+  }
+  if (insert_mode_)
+    line_.insert(pos_, bytes);
+  else
+    line_.replace(pos_, std::min(n, old_length - pos_), bytes);
+  const std::size_t first = pos_;
+  pos_ += n;
+  change_from(first, old_length);
+}
+
+bool LineEditor::act(Action action) {
+  if (ends_insert_mode(action)) insert_mode_ = false;
+  const std::size_t old_length = line_.size();
+  switch (action) {
+    case Action::type:  // entered by run()
+    case Action::nothing:
+    case Action::silent:
+      break;
+    case Action::refuse:
+      input_.bell();
+      break;
+    case Action::enter:
+      change_from(pos_, old_length);
+      return true;
+    case Action::backspace:
+      if (line_.empty()) break;
+      if (pos_ > 0) --pos_;
+      line_.erase(pos_, 1);
+      change_from(pos_, old_length);
+      break;
+    case Action::del:
+      if (pos_ == line_.size()) break;
+      line_.erase(pos_, 1);
+      change_from(pos_, old_length);
+      break;
+    case Action::left:
+      if (pos_ > 0) --pos_;
+      show_position();
+      break;
+    case Action::right:
+      if (pos_ == line_.size()) {
+        enter_bytes(" ");
+      } else {
+        ++pos_;
+        show_position();
+      }
+      break;
+    case Action::home:
+      pos_ = 0;
+      show_position();
+      break;
+    case Action::end:
+      pos_ = line_.size();
+      show_position();
+      break;
+    case Action::word_left:
+      while (pos_ > 0 && !is_word_byte(line_[pos_ - 1])) --pos_;
+      while (pos_ > 0 && is_word_byte(line_[pos_ - 1])) --pos_;
+      show_position();
+      break;
+    case Action::word_right:
+      while (pos_ < line_.size() && is_word_byte(line_[pos_])) ++pos_;
+      while (pos_ < line_.size() && !is_word_byte(line_[pos_])) ++pos_;
+      show_position();
+      break;
+    case Action::cut:
+      line_.resize(pos_);
+      change_from(pos_, old_length);
+      break;
+    case Action::clear:
+      line_.clear();
+      pos_ = 0;
+      change_from(0, old_length);
+      break;
+    case Action::toggle_insert:
+      insert_mode_ = !insert_mode_;
+      break;
+    case Action::tab:
+      enter_bytes(std::string(8 - pos_ % 8, ' '));
+      break;
+    case Action::function_key_line:
+      text_.set_function_key_line(!text_.function_key_line());
+      draw_function_key_line();
+      break;
+    case Action::brk:
+      pos_ = line_.size();
+      show_position();
+      runtime_.break_end();
+  }
+  return false;
+}
+
+std::string LineEditor::run() {
+  TextCursor& cursor = text_.cursor();
+  if (cursor.column > TextColumns) {
+    // The prompt filled its row: typing starts at column 1 of the next one.
+    text_.put_char(' ');
+    --cursor.column;
+  }
+  start_column_ = cursor.column;
+  rows_.assign(1, cursor.row);
+
+  std::optional<Text> pending;
+  for (;;) {
+    Text key = pending ? *pending : wait_for_key();
+    pending.reset();
+    if (key.empty()) continue;  // a key that poll_key drops
+    const Action action = classify(key);
+    if (action != Action::type) {
+      if (act(action)) return line_;
+      continue;
+    }
+    // Characters typed ahead are entered together, up to 16, before any editing key acts.
+    std::string group(1, key[0]);
+    while (group.size() < MaxTypedGroup && !runtime_.machine().key_queue().empty()) {
+      Text next = text_.poll_key();
+      if (next.empty()) continue;
+      if (classify(next) != Action::type) {
+        pending = std::move(next);
+        break;
+      }
+      group += next[0];
+    }
+    enter_bytes(group);
+  }
+}
+
+}  // namespace
+
+LineInput::LineInput(Runtime& runtime, Screen& screen, TextService& text, Tones& tones)
+    : runtime_(runtime), screen_(screen), text_(text), tones_(tones) {}
+
+void LineInput::bell() {
+  while (tones_.engine_on()) runtime_.wait(WaitFor::bell);
+  runtime_.machine().bell();
+}
+
+std::string LineInput::edit_line() {
+  return LineEditor(*this, runtime_, screen_, text_).run();
+}
+
+float LineInput::input_number(std::string_view prompt, bool with_question_mark,
+                              bool end_with_new_line) {
+  const auto write = [this](std::string_view bytes) {
+    for (char c : bytes) text_.put_char(static_cast<std::uint8_t>(c));
+  };
+  for (;;) {
+    write(prompt);
+    if (with_question_mark) write("? ");
+    const std::string line = edit_line();
+    if (end_with_new_line) text_.new_line();
+    const ParseResult result = parse_number(line);
+    if (result.kind == ParseResult::Kind::number) return result.value;
+    text_.new_line();
+    if (result.kind == ParseResult::Kind::error) {
+      write(error_message(result.error));
+      text_.new_line();
+    }
+    write(StartAgain);
+    text_.new_line();
+  }
+}
+
+}  // namespace vl
