@@ -1,0 +1,45 @@
+// Cost of the speaker synthesis per second of sound, and of one tone clock tick.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/headless/headless_machine.h"
+#include "platform/speaker_synth.h"
+#include "services/services.h"
+
+namespace vl {
+namespace {
+
+// One second of sound per iteration, rendered in audio-callback-sized pieces.
+void render_second(benchmark::State& state) {
+  const auto divisor = static_cast<std::uint16_t>(state.range(0));
+  SpeakerSynth synth;
+  synth.push({0, SpeakerChange::Kind::on, divisor});
+  std::vector<std::int16_t> buffer(512);
+  for (auto _ : state) {
+    for (int i = 0; i < SpeakerSynth::SampleRateHz / 512; ++i) {
+      synth.render(buffer.data(), buffer.size());
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * SpeakerSynth::SampleRateHz);
+}
+BENCHMARK(render_second)->Arg(32248)->Arg(8522)->Arg(238)->Arg(60)->Arg(18);
+
+// The tick of a long tone (a count down per period).
+void tone_tick(benchmark::State& state) {
+  HeadlessMachine machine;
+  Services services(machine);
+  services.tones.play_tone(100, 65535);
+  for (auto _ : state) {
+    services.tones.on_tone_tick();
+    if (!services.tones.engine_on()) services.tones.play_tone(100, 65535);
+  }
+}
+BENCHMARK(tone_tick);
+
+}  // namespace
+}  // namespace vl
+
+BENCHMARK_MAIN();
