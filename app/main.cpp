@@ -1,2 +1,123 @@
-// Placeholder until the game lands.
-int main() { return 0; }
+// valounari: the command line picks the machine and runs the game on it.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/program.h"
+#include "platform/headless/headless_machine.h"
+#include "platform/headless/key_script.h"
+#include "platform/headless/png_writer.h"
+#include "platform/headless/screen_text.h"
+#include "platform/headless/sound_outputs.h"
+#if defined(VL_HAVE_WINDOW) && __has_include("platform/sdl/window_machine.h")
+#define VL_WINDOW_READY 1
+#include "platform/sdl/window_machine.h"
+#endif
+
+namespace {
+
+constexpr int UsageStatus = 2;
+
+bool read_all(const std::string& path, std::string* text) {
+  if (path == "-") {
+    text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  *text = buffer.str();
+  return true;
+}
+
+bool write_text(const std::string& path, const std::string& text, std::string* error) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.flush();
+  if (!out) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+int run_headless(const vl::Options& options) {
+  vl::KeyScript script;
+  if (!options.keys.empty()) {
+    std::string text;
+    if (!read_all(options.keys, &text)) {
+      std::cerr << "valounari: cannot read the key script " << options.keys << "\n";
+      return UsageStatus;
+    }
+    try {
+      script = vl::parse_key_script(text);
+    } catch (const vl::KeyScriptError& e) {
+      std::cerr << "valounari: " << options.keys << ": " << e.what() << "\n";
+      return UsageStatus;
+    }
+  }
+  vl::HeadlessMachine machine(std::move(script), options.redirected);
+  machine.set_echo_console(true);
+  if (const char* no87 = std::getenv("NO87")) machine.set_environment("NO87", no87);
+
+  const int status = vl::run_program(machine);
+
+  std::vector<std::string> errors = machine.output_errors();
+  std::string error;
+  const vl::Frame blank;
+  const vl::Frame& last = machine.last_frame() ? *machine.last_frame() : blank;
+  if (!options.screenshot.empty() && !vl::write_png(options.screenshot, last, &error))
+    errors.push_back(error);
+  if (!options.screen_text.empty() &&
+      !write_text(options.screen_text, vl::screen_text(last), &error))
+    errors.push_back(error);
+  if (!options.tone_log.empty() &&
+      !vl::write_tone_log(options.tone_log, machine.speaker_log(), &error))
+    errors.push_back(error);
+  if (!options.wav.empty() &&
+      !vl::write_wav(options.wav, machine.speaker_log(), machine.now(), &error))
+    errors.push_back(error);
+  if (!options.printer.empty() && !write_text(options.printer, machine.printer_output(), &error))
+    errors.push_back(error);
+  for (const std::string& e : errors) std::cerr << "valounari: " << e << "\n";
+  return errors.empty() ? status : UsageStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = vl::parse_options(args, &error);
+  if (!options) {
+    std::cerr << "valounari: " << error << "\n";
+    return UsageStatus;
+  }
+  if (options->help) {
+    std::cout << vl::UsageText;
+    return 0;
+  }
+  if (options->version) {
+    std::cout << "valounari 1.0.0\n";
+    return 0;
+  }
+  if (options->headless) return run_headless(*options);
+#ifdef VL_WINDOW_READY
+  vl::WindowOptions window;
+  window.scale = options->scale;
+  window.fullscreen = options->fullscreen;
+  window.mute = options->mute;
+  window.printer_path = options->printer;
+  return vl::run_in_window(window, [](vl::Machine& machine) { return vl::run_program(machine); });
+#else
+  std::cerr << "valounari: built without the window; use --headless\n";
+  return UsageStatus;
+#endif
+}

@@ -73,6 +73,9 @@ void HeadlessMachine::advance_to(MachineTime target, bool key_wait) {
     } else {
       break;
     }
+    // Once something has happened the program has not yet waited again, so an `idle` key
+    // must wait for its next key wait.
+    key_wait = false;
   }
   if (now_ < target) now_ = target;
 }
