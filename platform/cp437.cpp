@@ -66,4 +66,17 @@ std::string cp437_to_utf8(std::string_view cp437) {
   return out;
 }
 
+std::string console_text_to_utf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    if (c == '\n' || c == '\r' || c == '\t' || c == '\a') {
+      out += c;
+    } else {
+      append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(c)));
+    }
+  }
+  return out;
+}
+
 }  // namespace vl

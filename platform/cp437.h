@@ -14,6 +14,10 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 // The same text as UTF-8.
 std::string cp437_to_utf8(std::string_view cp437);
 
+// Console text for a modern terminal: as cp437_to_utf8, but line breaks, carriage returns, tabs
+// and the bell stay control characters.
+std::string console_text_to_utf8(std::string_view cp437);
+
 // Appends `code_point` to `out` as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 

@@ -189,7 +189,8 @@ void Runtime::delay(MachineTime duration) {
 }
 
 void Runtime::write_console(std::string_view cp437) {
-  if (screen_console_ != nullptr) {
+  // Redirected output goes to its file even while the screen is on, as it did under DOS.
+  if (screen_console_ != nullptr && !machine_.console_redirected()) {
     screen_console_->write_console_text(cp437);
   } else {
     machine_.console_write(cp437);

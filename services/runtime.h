@@ -83,7 +83,8 @@ class Runtime final : public InputHandler {
   void wait(WaitFor why);
   void delay(MachineTime duration);
 
-  // Console text: at the text cursor while the screen console is set, else the host's output.
+  // Console text: at the text cursor while the screen console is set and the output is not
+  // redirected, else the host's standard output.
   void write_console(std::string_view cp437);
   void set_screen_console(ScreenConsole* console) { screen_console_ = console; }
 

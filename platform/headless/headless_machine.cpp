@@ -141,7 +141,7 @@ void HeadlessMachine::stop_tone_clock() { tone_listener_ = nullptr; }
 void HeadlessMachine::console_write(std::string_view cp437) {
   console_ += cp437;
   if (echo_console_) {
-    std::string utf8 = cp437_to_utf8(cp437);
+    std::string utf8 = console_text_to_utf8(cp437);
     // A closed or full standard output loses the text but must not stop the program.
     if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size()) std::fflush(stdout);
   }

@@ -1,0 +1,142 @@
+// The command line as a user runs it: the program is started, keys come from a script file, and
+// its outputs, standard output and exit status are read back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string temp_path(const std::string& name) { return testing::TempDir() + "app_test_" + name; }
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the program with `args` and, when given, a key script written to a file.
+Outcome run(const std::string& args, const std::string& script = "", const std::string& tag = "run",
+            const std::string& environment = "") {
+  std::string command = environment + " " + std::string(VL_BINARY) + " " + args;
+  if (!script.empty()) {
+    const std::string keys = temp_path(tag + ".keys");
+    std::ofstream(keys) << script;
+    command += " --keys " + keys;
+  }
+  const std::string out = temp_path(tag + ".out"), err = temp_path(tag + ".err");
+  command += " >" + out + " 2>" + err + " </dev/null";
+  Outcome result;
+  const int raw = std::system(command.c_str());
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = slurp(out);
+  result.err = slurp(err);
+  return result;
+}
+
+constexpr const char* TitleAndSize5 = "idle\nkey Space\nidle\ntype 5\\r\n";
+
+TEST(App, WonGameWritesEveryOutput) {
+  const std::string png = temp_path("win.png"), text = temp_path("win.txt"),
+                    tones = temp_path("win.tones"), wav = temp_path("win.wav");
+  const Outcome r = run("--headless --screenshot " + png + " --screen-text " + text + " --tone-log " +
+                        tones + " --wav " + wav,
+                    std::string(TitleAndSize5) + "idle\ntype 845555688688665456554486\n", "win");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");  // nothing on the console: all of it went to the screen
+  const std::string screen = slurp(text);
+  EXPECT_NE(screen.find("\n Zadej obtiznost (5-17):? 5\n Vyhral jste!\n"), std::string::npos)
+      << screen;
+  EXPECT_NE(slurp(tones).find(" on 11931\n"), std::string::npos);
+  EXPECT_EQ(slurp(png).substr(1, 3), "PNG");
+  EXPECT_EQ(slurp(wav).substr(0, 4), "RIFF");
+}
+
+TEST(App, BreakShowsRuptureAndTheKeyPrompt) {
+  const std::string text = temp_path("break.txt");
+  const Outcome r = run("--headless --screen-text " + text,
+                    std::string(TitleAndSize5) + "idle\ntype 66\nidle\nkey Ctrl+Break\nidle\nkey X",
+                    "break");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  const std::string screen = slurp(text);
+  // The break shows at the cursor, on the row below the accepted prompt, and the prompt below.
+  EXPECT_NE(screen.find("? 5\n*Rupture*\nAppuyez sur une touche pour retourner au syst\xC3\xA8me\n"),
+            std::string::npos)
+      << screen;
+}
+
+TEST(App, RedirectedBreakWritesToStandardOutputWithoutPrompt) {
+  const Outcome r = run("--headless --redirected",
+                    std::string(TitleAndSize5) + "idle\nkey Ctrl+Break\nwait 60000\nkey X",
+                    "redirected");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "*Rupture*");
+}
+
+TEST(App, No87IsEchoedToStandardOutputBeforeTheScreen) {
+  const std::string text = temp_path("no87.txt");
+  const Outcome r = run("--headless --screen-text " + text, "key Ctrl+Break\nidle\nkey X", "no87",
+                        "NO87='  sans coprocesseur'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "sans coprocesseur\n");
+  // The break went to the screen, below the title's caption.
+  EXPECT_NE(slurp(text).find("2 valounari\n*Rupture*\nAppuyez"), std::string::npos);
+}
+
+TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
+  struct Case {
+    std::string args;
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--bogus", "", "unknown option '--bogus'"},
+      {"--headless --scale 2", "", "--scale, --fullscreen and --mute are for the window"},
+      {"--screenshot x.png", "", "need --headless"},
+      {"--headless --keys", "", "option --keys needs a value"},
+      {"--headless", "idle\nkey Space\nkey Hyper+Q\n", "line 3: unknown key 'Hyper+Q'"},
+      {"--headless --keys /nonexistent/keys", "", "cannot read the key script"},
+      {"--headless --screenshot /nonexistent/x.png", "type 1", "cannot write /nonexistent/x.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(c.args, c.script, "bad");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST(App, HelpAndVersion) {
+  const Outcome help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  const Outcome version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("valounari ", 0), 0u);
+}
+
+TEST(App, KeysFromStandardInput) {
+  const std::string text = temp_path("stdin.txt");
+  const std::string script = temp_path("stdin.keys");
+  std::ofstream(script) << TitleAndSize5 << "idle\ntype 45668844\n";
+  const std::string command = std::string(VL_BINARY) + " --headless --keys - --screen-text " +
+                              text + " <" + script + " >/dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_NE(slurp(text).find(" Prohral jste."), std::string::npos);
+}
+
+}  // namespace
