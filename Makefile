@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play check check-asan bench fuzz clean format
+.PHONY: deps build play check check-asan bench fuzz soak clean format
 
 deps:
 	@bash tools/install-deps.sh
@@ -25,8 +25,26 @@ check-asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
+# Benchmarks: an optimised build of bench/, figures on standard output.
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVL_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build build-bench -j$(JOBS) --target vl_bench
+	./build-bench/vl_bench
+
+# Fuzzing with libFuzzer (clang, ASan, UBSan): each target runs FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	bash tools/fuzz.sh $(FUZZ_SECONDS)
+
+# Random headless games: SOAK_GAMES of them, in the sanitizer build.
+SOAK_GAMES ?= 10000
+soak: deps
+	cmake -S . -B $(ASAN_BUILD) -DVL_WERROR=ON -DVL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target valounari-soak
+	./$(ASAN_BUILD)/valounari-soak --games $(SOAK_GAMES)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
