@@ -1,0 +1,203 @@
+#include "platform/sdl/sound_clock.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vl {
+namespace {
+
+constexpr int BlockFrames = 512;  // about 10.7 ms of sound per callback
+constexpr std::int64_t NanosPerSecond = 1'000'000'000;
+
+// The clock whose tick is running on this thread, so now() there gives the tick's time.
+thread_local const SoundClock* ticking_clock = nullptr;
+
+std::chrono::nanoseconds to_duration(MachineTime t) {
+  return std::chrono::nanoseconds(t / TimerClockHz * NanosPerSecond +
+                                  t % TimerClockHz * NanosPerSecond / TimerClockHz);
+}
+
+}  // namespace
+
+SoundClock::SoundClock(bool mute, std::function<void(bool)> on_advance)
+    : on_advance_(std::move(on_advance)), mute_(mute) {}
+
+std::string SoundClock::start() {
+  start_ = Steady::now();
+  std::string note;
+  if (!mute_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = SpeakerSynth::SampleRateHz;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = BlockFrames;
+      want.callback = &SoundClock::audio_callback;
+      want.userdata = this;
+      SDL_AudioSpec have{};
+      // No changes allowed: SDL converts to whatever the device takes, so the stream's clock
+      // stays at the synth's rate.
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (device_ == 0) note = std::string("no sound: ") + SDL_GetError();
+    } else {
+      note = std::string("no sound: ") + SDL_GetError();
+    }
+  }
+  if (device_ != 0) {
+    SDL_PauseAudioDevice(device_, 0);
+  } else {
+    timer_ = std::thread([this] { timer_thread(); });
+  }
+  return note;
+}
+
+SoundClock::~SoundClock() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    listener_ = nullptr;
+  }
+  timer_cv_.notify_all();
+  if (timer_.joinable()) timer_.join();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+}
+
+MachineTime SoundClock::steady_now() const {
+  const std::int64_t ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - start_).count();
+  return ns / NanosPerSecond * TimerClockHz + ns % NanosPerSecond * TimerClockHz / NanosPerSecond;
+}
+
+MachineTime SoundClock::now() const {
+  if (ticking_clock == this) return tick_now_;
+  if (device_ != 0) return stream_time_.load(std::memory_order_acquire);
+  return steady_now();
+}
+
+void SoundClock::change(SpeakerChange::Kind kind, std::uint16_t divisor) {
+  if (device_ == 0) return;
+  const MachineTime at = now();
+  std::lock_guard lock(mutex_);
+  pending_.push_back(SpeakerChange{at, kind, divisor});
+}
+
+void SoundClock::start_tone_clock(ToneClockListener* listener) {
+  const MachineTime at = now();
+  {
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
+    next_tick_at_ = at + TonePeriod;
+  }
+  timer_cv_.notify_all();
+}
+
+void SoundClock::stop_tone_clock() {
+  std::lock_guard lock(mutex_);
+  listener_ = nullptr;
+}
+
+void SoundClock::quiesce() {
+  if (ticking_clock == this) return;
+  std::unique_lock lock(mutex_);
+  idle_cv_.wait(lock, [this] { return !in_tick_; });
+}
+
+void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at) {
+  // Called with in_tick_ set and no lock held: the tick takes the tone service's lock and may
+  // switch the speaker or stop this clock.
+  tick_now_ = at;
+  ticking_clock = this;
+  listener->on_tone_tick();
+  ticking_clock = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    in_tick_ = false;
+  }
+  idle_cv_.notify_all();
+  on_advance_(true);
+}
+
+void SoundClock::audio_callback(void* self, Uint8* stream, int bytes) {
+  static_cast<SoundClock*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
+                                       bytes / static_cast<int>(sizeof(std::int16_t)));
+}
+
+void SoundClock::feed_synth_locked() {
+  // Hand over, in time order, the changes stamped before the next tick: the tick's own changes
+  // come after them. A change stamped before one already handed over (it came too late) follows
+  // it instead.
+  const MachineTime limit = listener_ != nullptr ? next_tick_at_ : INT64_MAX;
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const SpeakerChange& a, const SpeakerChange& b) { return a.at < b.at; });
+  auto split = std::partition_point(pending_.begin(), pending_.end(),
+                                    [limit](const SpeakerChange& c) { return c.at < limit; });
+  for (auto it = pending_.begin(); it != split; ++it) {
+    SpeakerChange c = *it;
+    c.at = std::max(c.at, last_fed_);
+    last_fed_ = c.at;
+    synth_.push(c);
+  }
+  pending_.erase(pending_.begin(), split);
+}
+
+void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
+  std::int64_t done = 0;
+  while (done < frames) {
+    ToneClockListener* listener = nullptr;
+    MachineTime tick_at = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (quit_) {
+        std::fill(out + done, out + frames, std::int16_t{0});
+        return;
+      }
+      std::int64_t n = frames - done;
+      if (listener_ != nullptr) {
+        // The tick must run while its time is still ahead of what the synth has committed to
+        // (it looks KernelHalfWidth samples past what it rendered).
+        const std::int64_t last_before_tick = SpeakerSynth::frames_until(next_tick_at_) -
+                                              SpeakerSynth::KernelHalfWidth - 1 -
+                                              synth_.frames_rendered();
+        n = std::clamp<std::int64_t>(last_before_tick, 0, n);
+      }
+      if (n > 0) {
+        feed_synth_locked();
+        synth_.render(out + done, static_cast<std::size_t>(n));
+        done += n;
+        continue;
+      }
+      listener = listener_;
+      tick_at = next_tick_at_;
+      next_tick_at_ += TonePeriod;
+      in_tick_ = true;
+    }
+    fire_tick(listener, tick_at);
+  }
+  stream_time_.store(stream_time(synth_.frames_rendered()), std::memory_order_release);
+  on_advance_(false);
+}
+
+void SoundClock::timer_thread() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    if (listener_ == nullptr) {
+      timer_cv_.wait(lock);
+      continue;
+    }
+    // Absolute deadlines from the start: late wake-ups never add up.
+    const auto deadline = start_ + to_duration(next_tick_at_);
+    if (Steady::now() < deadline) {
+      timer_cv_.wait_until(lock, deadline);
+      continue;
+    }
+    ToneClockListener* listener = listener_;
+    const MachineTime tick_at = next_tick_at_;
+    next_tick_at_ += TonePeriod;
+    in_tick_ = true;
+    lock.unlock();
+    fire_tick(listener, tick_at);
+    lock.lock();
+  }
+}
+
+}  // namespace vl

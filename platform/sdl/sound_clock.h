@@ -1,0 +1,95 @@
+// The window's machine time, tone clock and speaker.
+//
+// With a sound card, machine time is the position of the sound stream: the samples handed to
+// the device so far, converted exactly to timer cycles. now() on the game thread is the start of
+// the next block the audio callback will render, and the callback fires every tone tick inside
+// that block, stamped with its exact time, before the samples around it are made. So a change
+// the game makes is never stamped before a tick that comes after it, a tick's change lands on
+// its exact sample, and nothing has to follow a second clock. now() moves in steps of one block
+// (about 10 ms), which is finer than anything the game waits for.
+//
+// Without a sound card (or muted) machine time is a monotonic clock since the start, and a
+// timer thread fires the ticks at absolute deadlines computed from that start.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/speaker_change.h"
+#include "platform/speaker_synth.h"
+
+namespace vl {
+
+class SoundClock {
+ public:
+  using Steady = std::chrono::steady_clock;
+
+  // `on_advance(ticked)` runs on the clock's thread after every tick (true) and whenever
+  // machine time moved on (false); it must not block.
+  SoundClock(bool mute, std::function<void(bool ticked)> on_advance);
+  ~SoundClock();
+  SoundClock(const SoundClock&) = delete;
+  SoundClock& operator=(const SoundClock&) = delete;
+
+  // Opens the sound device (unless muted) and starts the clock; call once, before now().
+  // Returns a note for the player when the sound card could not be had, else empty.
+  std::string start();
+  bool has_sound() const { return device_ != 0; }
+
+  MachineTime now() const;
+  // Stamps the change with now() and sends it to the sound (dropped without a sound card).
+  void change(SpeakerChange::Kind kind, std::uint16_t divisor = 0);
+
+  // Never waits for a tick in progress: the tick itself may stop the clock, and the game may stop
+  // it while a tick is blocked on the tone service's lock.
+  void start_tone_clock(ToneClockListener* listener);
+  void stop_tone_clock();
+  // Waits until no tick is running (call with no lock a tick could need held).
+  void quiesce();
+
+ private:
+  static void audio_callback(void* self, Uint8* stream, int bytes);
+  void fill(std::int16_t* out, std::int64_t frames);
+  void feed_synth_locked();
+  void fire_tick(ToneClockListener* listener, MachineTime at);
+  void timer_thread();
+  MachineTime steady_now() const;
+
+  std::function<void(bool)> on_advance_;
+  bool mute_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  Steady::time_point start_{};
+
+  mutable std::mutex mutex_;  // everything below, except where said
+  std::condition_variable idle_cv_;
+  std::condition_variable timer_cv_;
+  ToneClockListener* listener_ = nullptr;
+  MachineTime next_tick_at_ = 0;
+  bool in_tick_ = false;
+  bool quit_ = false;
+  SpeakerSynth synth_;
+  std::vector<SpeakerChange> pending_;       // stamped, not yet handed to the synth
+  MachineTime last_fed_ = 0;                 // the synth takes its changes in time order
+  std::atomic<MachineTime> stream_time_{0};  // start of the next block to render
+  MachineTime tick_now_ = 0;                 // the running tick's time (its own thread only)
+  std::thread timer_;
+};
+
+// Machine time of the first `frames` samples at the synth's rate (exact, rounded down).
+constexpr MachineTime stream_time(std::int64_t frames) {
+  return frames / SpeakerSynth::SampleRateHz * TimerClockHz +
+         frames % SpeakerSynth::SampleRateHz * TimerClockHz / SpeakerSynth::SampleRateHz;
+}
+static_assert(stream_time(SpeakerSynth::SampleRateHz) == TimerClockHz);
+static_assert(stream_time(48) == 1193);
+
+}  // namespace vl

@@ -1,0 +1,390 @@
+// The window machine. Threads:
+//   main   SDL: events, keys (the keyboard handler runs here), the window and its picture;
+//   game   the program; every Machine call comes from here unless noted;
+//   sound  the audio callback (or a timer thread when muted): machine time and tone ticks.
+// The game thread asks the main thread to open and close the window and hands it pictures; it
+// sleeps in wait() and delay() on one condition variable that keys, ticks, the clock and
+// closing signal.
+#include "platform/sdl/window_machine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/pc_keyboard.h"
+#include "platform/sdl/host_console.h"
+#include "platform/sdl/key_reader.h"
+#include "platform/sdl/sound_clock.h"
+#include "platform/sdl/window_view.h"
+
+namespace vl {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// The longest a wait sleeps before the caller looks again.
+constexpr auto WaitCap = std::chrono::milliseconds(20);
+// A delay that starts this long after the last one ended starts afresh instead of catching up.
+constexpr MachineTime DelayRestart = TimerClockHz / 20;
+
+std::chrono::nanoseconds machine_duration(MachineTime t) {
+  return std::chrono::nanoseconds(t / TimerClockHz * 1'000'000'000 +
+                                  t % TimerClockHz * 1'000'000'000 / TimerClockHz);
+}
+
+class WindowMachine final : public Machine {
+ public:
+  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok)
+      : options_(options),
+        video_ok_(video_ok),
+        events_ok_(events_ok),
+        clock_(options.mute, [this](bool ticked) { on_clock(ticked); }),
+        console_(options.printer_path) {
+    if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
+  }
+
+  std::string start_clock() { return clock_.start(); }
+
+  // --- Machine (game thread) ---
+  MachineTime now() const override { return clock_.now(); }
+  void wait(WaitFor why) override;
+  void delay(MachineTime duration) override;
+  bool enter_display() override { return ask_main(Request::enter); }
+  void present(const Frame& frame) override;
+  void restore_display() override {
+    clock_.quiesce();
+    ask_main(Request::restore);
+  }
+  void set_input_handler(InputHandler* handler) override {
+    if (handler == nullptr) clock_.quiesce();
+    std::lock_guard lock(handler_mutex_);
+    handler_ = handler;
+  }
+  KeyQueue& key_queue() override { return queue_; }
+  void speaker_on(std::uint16_t divisor) override {
+    clock_.change(SpeakerChange::Kind::on, divisor);
+  }
+  void speaker_off() override { clock_.change(SpeakerChange::Kind::off); }
+  void start_tone_clock(ToneClockListener* listener) override { clock_.start_tone_clock(listener); }
+  void stop_tone_clock() override { clock_.stop_tone_clock(); }
+  void console_write(std::string_view cp437) override { console_.write(cp437); }
+  bool console_redirected() const override { return console_.redirected(); }
+  void bell() override { clock_.change(SpeakerChange::Kind::bell); }
+  void printer_write(std::string_view cp437) override { console_.print(cp437); }
+  std::optional<std::string> environment(const char* name) const override {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+
+  // --- the program's thread ---
+  void program_finished();
+  // --- main thread ---
+  void main_loop();
+  void close_window() { view_.close(); }
+
+ private:
+  enum class Request { none, enter, restore };
+
+  bool ask_main(Request request);
+  void post_wake();
+  void on_clock(bool ticked);
+  void handle(const SDL_Event& event);
+  void deliver(const std::vector<ReadKey>& keys);
+  void request_close();
+  void serve_request();
+  bool picture_dirty();
+  void show_picture();
+
+  const WindowOptions options_;
+  const bool video_ok_;
+  const bool events_ok_;
+  Uint32 wake_event_ = static_cast<Uint32>(-1);
+  SoundClock clock_;
+  HostConsole console_;
+  KeyQueue queue_;
+
+  std::mutex handler_mutex_;  // held while the handler runs, so it can be taken away safely
+  InputHandler* handler_ = nullptr;
+
+  // What wakes wait() and delay().
+  std::mutex wait_mutex_;
+  std::condition_variable wake_cv_;
+  std::uint64_t key_count_ = 0;
+  std::uint64_t tick_count_ = 0;
+  bool closing_ = false;
+  // Game thread only.
+  std::uint64_t keys_seen_ = 0;
+  std::uint64_t ticks_seen_ = 0;
+  MachineTime delay_deadline_ = 0;
+
+  // The picture handed from the game thread to the main thread.
+  std::mutex frame_mutex_;
+  Picture shared_;
+  bool dirty_ = false;
+  bool wake_posted_ = false;
+
+  // A request from the game thread that the main thread serves.
+  std::mutex request_mutex_;
+  std::condition_variable request_cv_;
+  Request request_ = Request::none;
+  bool answer_ = false;
+  std::atomic<bool> program_done_{false};
+
+  // Main thread only.
+  WindowView view_;
+  KeyReader reader_;
+  Picture picture_;
+  bool closed_by_player_ = false;
+};
+
+void WindowMachine::post_wake() {
+  if (!events_ok_) return;
+  SDL_Event event{};
+  event.type = wake_event_;
+  SDL_PushEvent(&event);
+}
+
+void WindowMachine::on_clock(bool ticked) {
+  {
+    std::lock_guard lock(wait_mutex_);
+    if (ticked) ++tick_count_;
+  }
+  wake_cv_.notify_all();
+}
+
+void WindowMachine::wait(WaitFor why) {
+  const bool for_key = waits_for_key(why);
+  std::unique_lock lock(wait_mutex_);
+  // Anything that happened since the last wait returned counts: the caller may not have seen it.
+  auto ready = [&] {
+    return closing_ || key_count_ != keys_seen_ || (!for_key && tick_count_ != ticks_seen_);
+  };
+  wake_cv_.wait_for(lock, WaitCap, ready);
+  keys_seen_ = key_count_;
+  ticks_seen_ = tick_count_;
+  if (closing_) throw MachineClosed{};
+}
+
+void WindowMachine::delay(MachineTime duration) {
+  // One running deadline, so a long run of short delays lasts as long as their sum.
+  const MachineTime start = now();
+  if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
+  delay_deadline_ += duration;
+  std::unique_lock lock(wait_mutex_);
+  for (;;) {
+    if (closing_) throw MachineClosed{};
+    const MachineTime t = now();
+    if (t >= delay_deadline_) return;
+    const auto left =
+        std::min<std::chrono::nanoseconds>(machine_duration(delay_deadline_ - t), WaitCap);
+    wake_cv_.wait_for(lock, left);
+  }
+}
+
+void WindowMachine::present(const Frame& frame) {
+  bool post = false;
+  {
+    std::lock_guard lock(frame_mutex_);
+    shared_.pixels = frame.pixels;
+    shared_.palette = frame.palette;
+    dirty_ = true;
+    post = !std::exchange(wake_posted_, true);
+  }
+  if (post) post_wake();
+}
+
+bool WindowMachine::ask_main(Request request) {
+  std::unique_lock lock(request_mutex_);
+  request_ = request;
+  post_wake();
+  request_cv_.wait(lock, [this] { return request_ == Request::none; });
+  return answer_;
+}
+
+void WindowMachine::program_finished() {
+  clock_.stop_tone_clock();
+  clock_.quiesce();
+  program_done_.store(true, std::memory_order_release);
+  post_wake();
+}
+
+void WindowMachine::serve_request() {
+  std::lock_guard lock(request_mutex_);
+  if (request_ == Request::none) return;
+  if (request_ == Request::enter) {
+    std::string error;
+    if (closed_by_player_) {
+      answer_ = true;  // on its way out: no window, but no error either
+    } else if (!video_ok_) {
+      answer_ = false;
+    } else {
+      answer_ = view_.open(options_.scale, options_.fullscreen, &error);
+      if (!answer_) std::fprintf(stderr, "valounari: no window: %s\n", error.c_str());
+      if (answer_) SDL_StartTextInput();
+    }
+  } else {
+    view_.close();
+    answer_ = true;
+  }
+  request_ = Request::none;
+  request_cv_.notify_all();
+}
+
+void WindowMachine::request_close() {
+  if (closed_by_player_) return;
+  closed_by_player_ = true;
+  view_.hide();  // gone at once for the player; the program ends on its next wait
+  {
+    std::lock_guard lock(handler_mutex_);
+    if (handler_ != nullptr) handler_->on_close_request();
+  }
+  {
+    std::lock_guard lock(wait_mutex_);
+    closing_ = true;
+  }
+  wake_cv_.notify_all();
+}
+
+void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
+  if (keys.empty()) return;
+  for (const ReadKey& key : keys) {
+    bool swallowed = false;
+    {
+      std::lock_guard lock(handler_mutex_);
+      if (handler_ != nullptr) swallowed = handler_->on_key(key.event);
+    }
+    if (swallowed || !key.to_queue) continue;
+    if (auto pair = translate_key(key.event)) {
+      if (!queue_.push(*pair)) clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
+    }
+  }
+  {
+    std::lock_guard lock(wait_mutex_);
+    key_count_ += keys.size();
+  }
+  wake_cv_.notify_all();
+}
+
+void WindowMachine::handle(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    request_close();
+  } else if (event.type == SDL_WINDOWEVENT) {
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        request_close();
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (!closed_by_player_) view_.redraw();
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<ReadKey> keys;
+  reader_.on_event(event, keys);
+  deliver(keys);
+}
+
+bool WindowMachine::picture_dirty() {
+  std::lock_guard lock(frame_mutex_);
+  return dirty_;
+}
+
+void WindowMachine::show_picture() {
+  {
+    std::lock_guard lock(frame_mutex_);
+    picture_ = shared_;
+    dirty_ = false;
+    wake_posted_ = false;
+  }
+  view_.show(picture_);
+}
+
+void WindowMachine::main_loop() {
+  Steady::time_point next_show{};
+  while (!program_done_.load(std::memory_order_acquire)) {
+    // Sleep until an event, or until the next picture may be shown.
+    int timeout_ms = 100;
+    const bool dirty = view_.is_open() && !closed_by_player_ && picture_dirty();
+    if (dirty) {
+      const auto until = next_show - Steady::now();
+      timeout_ms = static_cast<int>(
+          std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(until).count()));
+    }
+    if (events_ok_) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+        handle(event);
+        while (SDL_PollEvent(&event) != 0) handle(event);
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<ReadKey> keys;
+    reader_.flush(keys);
+    deliver(keys);
+    if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
+    serve_request();
+
+    if (view_.is_open() && !closed_by_player_ && picture_dirty() && Steady::now() >= next_show) {
+      show_picture();
+      // At most one picture per refresh; with vsync presenting paces itself and this only
+      // keeps a display that does not wait from spinning.
+      const std::int64_t period = view_.refresh_period_ns();
+      next_show = Steady::now() + std::chrono::nanoseconds(view_.has_vsync() ? period / 2 : period);
+    }
+  }
+  serve_request();
+}
+
+}  // namespace
+
+int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+  SDL_SetHint(SDL_HINT_APP_NAME, "valounari");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "valounari");
+  const bool events_ok = SDL_Init(SDL_INIT_EVENTS) == 0;
+  if (!events_ok) std::fprintf(stderr, "valounari: %s\n", SDL_GetError());
+  const bool video_ok = events_ok && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (events_ok && !video_ok) std::fprintf(stderr, "valounari: no display: %s\n", SDL_GetError());
+
+  int status = 0;
+  {
+    WindowMachine machine(options, video_ok, events_ok);
+    const std::string note = machine.start_clock();
+    if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
+
+    std::thread game([&] {
+      try {
+        status = program(machine);
+      } catch (const MachineClosed&) {
+        status = 0;
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "valounari: %s\n", e.what());
+        status = 70;
+      } catch (...) {
+        std::fprintf(stderr, "valounari: unexpected failure\n");
+        status = 70;
+      }
+      machine.program_finished();
+    });
+    machine.main_loop();
+    game.join();
+    machine.close_window();
+  }
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace vl

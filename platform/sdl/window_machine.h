@@ -1,0 +1,24 @@
+// The real machine: an SDL2 window, the keyboard and the sound card.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace vl {
+
+struct WindowOptions {
+  int scale = 0;  // 0: the largest whole scale that fits the desktop
+  bool fullscreen = false;
+  bool mute = false;
+  std::string printer_path;  // where the printer copy goes; empty: nowhere
+};
+
+// Runs `program` (the whole game, given the machine) on its own thread while this thread owns
+// SDL: events, the keyboard handler's calls and the picture. Returns the program's exit status.
+// Closing the window, SIGINT and SIGTERM ask the program to end (every later wait throws
+// MachineClosed).
+int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program);
+
+}  // namespace vl

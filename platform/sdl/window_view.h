@@ -1,0 +1,54 @@
+// The window that shows the 640 x 480 indexed picture: integer-scaled, square pixels, black bars.
+// Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace vl {
+
+// The picture as the view takes it: palette indices and the palette.
+struct Picture {
+  std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};
+  std::array<Rgb6, 16> palette{};
+};
+
+class WindowView {
+ public:
+  WindowView() = default;
+  ~WindowView() { close(); }
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  // `scale` 0 takes the largest whole scale that fits the desktop. False (with `error` set)
+  // when no window can be had.
+  bool open(int scale, bool fullscreen, std::string* error);
+  void close();
+  bool is_open() const { return window_ != nullptr; }
+  Uint32 window_id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+  void toggle_fullscreen();
+  void hide();
+
+  // Expands the picture through its palette and shows it; with vsync this waits for the display.
+  void show(const Picture& picture);
+  // Shows the last picture again (after the window was exposed or resized).
+  void redraw();
+  // Whether presenting waits for the display's refresh by itself.
+  bool has_vsync() const { return vsync_; }
+  // The display's refresh period in nanoseconds (60 Hz when it does not say).
+  std::int64_t refresh_period_ns() const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool vsync_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace vl
