@@ -15,8 +15,7 @@
 #include "platform/headless/png_writer.h"
 #include "platform/headless/screen_text.h"
 #include "platform/headless/sound_outputs.h"
-#if defined(VL_HAVE_WINDOW) && __has_include("platform/sdl/window_machine.h")
-#define VL_WINDOW_READY 1
+#ifdef VL_HAVE_WINDOW
 #include "platform/sdl/window_machine.h"
 #endif
 
@@ -109,7 +108,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->headless) return run_headless(*options);
-#ifdef VL_WINDOW_READY
+#ifdef VL_HAVE_WINDOW
   vl::WindowOptions window;
   window.scale = options->scale;
   window.fullscreen = options->fullscreen;
