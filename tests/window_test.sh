@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# The window under a virtual X server: keys go in through xdotool, and the window's picture is
+# compared pixel for pixel with the headless machine's picture for the same keys.
+#   bash tests/window_test.sh path/to/valounari
+# Skips (exit 0) when Xvfb, xdotool or ImageMagick are missing.
+set -u
+
+program=$(realpath "${1:?usage: window_test.sh PROGRAM}")
+for tool in Xvfb xdotool import compare; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+failures=0
+
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
+  exit 0
+fi
+export DISPLAY=":$(cat "$work/display")"
+
+# The headless pictures: `headless NAME` runs the key script on standard input with the snap
+# files in $work and writes the final picture to $work/NAME.png.
+headless() {
+  if ! (cd "$work" && "$program" --headless --keys - --screenshot "$1.png"); then
+    echo "FAIL: headless run $1"
+    exit 1
+  fi
+}
+
+headless win <<'EOF'
+idle
+snap title.png
+type x
+idle
+snap prompt.png
+type 5\r
+idle
+snap board.png
+type 84555568868866545655448
+idle
+snap before_win.png
+type 6
+EOF
+
+headless rupture <<'EOF'
+idle
+type x
+idle
+type 5\r
+idle
+key Ctrl+Break
+EOF
+
+headless held_rupture <<'EOF'
+idle
+type x
+idle
+type 5\r
+idle
+key Ctrl+NumLock
+wait 200
+key 6
+wait 200
+key Ctrl+Break
+EOF
+
+headless printer_prompt <<'EOF'
+idle
+key Ctrl+PrtSc
+idle
+EOF
+
+# One window run at a time: start_window NAME [options] starts it and finds its window.
+# Standard input and output are /dev/null, as for a game started from the desktop: a file or a
+# pipe there would count as redirected, and the program would not show its key prompt.
+start_window() {
+  name=$1
+  shift
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
+    "$program" --scale 1 "$@" </dev/null >/dev/null 2>"$work/$name.err" &
+  game_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared ($(cat "$work/$name.err"))"
+    return 1
+  fi
+  xdotool windowfocus --sync "$window"
+}
+
+# Waits until the window shows exactly the picture in $work/$1.png (up to 30 s).
+expect_picture() {
+  local differing=""
+  for _ in $(seq 150); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      fail "the program ended before its window showed $1.png ($(tail -1 "$work/$name.err"))"
+      return 1
+    fi
+    if timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null; then
+      differing=$(compare -metric AE "$work/$1.png" "$work/shot.png" null: 2>&1)
+      [ "$differing" = "0" ] && return 0
+    fi
+    sleep 0.2
+  done
+  cp "$work/shot.png" "/tmp/window_test_$1.png" 2>/dev/null
+  fail "window never showed $1.png ($differing pixels differ; last shot in /tmp/window_test_$1.png)"
+  return 1
+}
+
+# Waits (up to 10 s) for the program of the current run to end and checks its exit status.
+expect_end() {
+  local status
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    fail "$name: still running"
+    kill -9 "$game_pid"
+  fi
+  wait "$game_pid"
+  status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "$name: exit status $status ($(cat "$work/$name.err"))"
+}
+
+to_board() {
+  expect_picture title || return 1
+  xdotool key x
+  expect_picture prompt || return 1
+  xdotool key 5 Return
+  expect_picture board
+}
+
+# A whole game to a win. The Pause key, sent while the outcome's tones play, holds the program
+# with the message on the screen; any key then lets it end.
+if start_window win && to_board; then
+  xdotool key --delay 100 8 4 5 5 5 5 6 8 8 6 8 8 6 6 5 4 5 6 5 5 4 4 8
+  expect_picture before_win
+  xdotool key 6
+  sleep 0.15
+  xdotool key Pause
+  expect_picture win
+  xdotool key space
+  expect_end
+  # The clicks of the moves reached the sound card.
+  [ -n "$(tr -d '\000' <"$work/win.raw" | head -c 1)" ] || fail "win: the sound stayed silent"
+fi
+
+# Ctrl+Break in the play loop: "*Rupture*" and the key prompt on the screen.
+if start_window rupture && to_board; then
+  xdotool key ctrl+Pause
+  expect_picture rupture
+  xdotool key space
+  expect_end
+fi
+
+# The substitutes: Ctrl+Alt+P holds the program, a key releases it (and is swallowed: the
+# stone does not move), Ctrl+Alt+B breaks.
+if start_window held_rupture && to_board; then
+  xdotool key ctrl+alt+p
+  sleep 0.2
+  xdotool key 6
+  sleep 0.2
+  xdotool key ctrl+alt+b
+  expect_picture held_rupture
+  xdotool key Return
+  expect_end
+fi
+
+# Ctrl+Alt+R switches the printer copy on (and, as Ctrl+PrtSc does, ends the title's wait);
+# SIGTERM then ends the program at once, with status 0.
+if start_window printer --printer "$work/printer.txt" && expect_picture title; then
+  xdotool key ctrl+alt+r
+  expect_picture printer_prompt
+  kill -TERM "$game_pid"
+  expect_end
+  grep -q "Ukolem teto hry" "$work/printer.txt" 2>/dev/null ||
+    fail "printer: the instructions were not copied to the printer file"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "window test passed"
