@@ -176,6 +176,7 @@ fi
 if start_window rupture && to_board; then
   xdotool key ctrl+Pause
   expect_picture rupture
+  sleep 0.5  # the prompt empties the queue after a short pause; the key must come after it
   xdotool key space
   expect_end
 fi
@@ -189,6 +190,7 @@ if start_window held_rupture && to_board; then
   sleep 0.2
   xdotool key ctrl+alt+b
   expect_picture held_rupture
+  sleep 0.5
   xdotool key Return
   expect_end
 fi
