@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# CPU the window costs while the player thinks: the game waits in its play loop, nothing moves.
+# Starts its own Xvfb, walks to the board with xdotool, then reads the process's CPU time from
+# /proc over a quiet stretch. The aim is under 2 % of one core.
+#   bash bench/window_idle.sh path/to/valounari [SECONDS]
+# SDL_AUDIODRIVER picks the sound output (default: disk, into a temporary file, which keeps the
+# audio callback running as a sound card would); --mute in VALOUNARI_ARGS measures the timer.
+set -eu
+
+program=$(realpath "${1:?usage: window_idle.sh PROGRAM [SECONDS]}")
+seconds=${2:-10}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "needs $tool"; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
+export SDL_DISKAUDIOFILE="$work/audio.raw"
+# shellcheck disable=SC2086
+"$program" --scale 1 ${VALOUNARI_ARGS:-} </dev/null >/dev/null 2>"$work/err" &
+game_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
+xdotool windowfocus --sync "$window"
+sleep 5  # the title
+xdotool key x
+sleep 1
+xdotool key 5 Return
+sleep 2  # the board is drawn; from here the game only polls the keyboard
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(cpu_ticks)
+start=$(date +%s.%N)
+sleep "$seconds"
+after=$(cpu_ticks)
+end=$(date +%s.%N)
+awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" 'BEGIN {
+  printf "window idle in the play loop: %.2f %% of one core over %.1f s (aim: < 2 %%)\n",
+         100 * t / hz / (e - s), e - s }'
