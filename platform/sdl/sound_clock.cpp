@@ -44,6 +44,7 @@ std::string SoundClock::start() {
     }
   }
   if (device_ != 0) {
+    streaming_ = true;
     SDL_PauseAudioDevice(device_, 0);
   } else {
     timer_ = std::thread([this] { timer_thread(); });
@@ -52,6 +53,10 @@ std::string SoundClock::start() {
 }
 
 SoundClock::~SoundClock() {
+  stop();
+}
+
+void SoundClock::stop() {
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
@@ -59,7 +64,10 @@ SoundClock::~SoundClock() {
   }
   timer_cv_.notify_all();
   if (timer_.joinable()) timer_.join();
-  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+    device_ = 0;
+  }
 }
 
 MachineTime SoundClock::steady_now() const {
@@ -70,15 +78,15 @@ MachineTime SoundClock::steady_now() const {
 
 MachineTime SoundClock::now() const {
   if (ticking_clock == this) return tick_now_;
-  if (device_ != 0) return stream_time_.load(std::memory_order_acquire);
+  if (streaming_) return stream_time_.load(std::memory_order_acquire);
   return steady_now();
 }
 
 void SoundClock::change(SpeakerChange::Kind kind, std::uint16_t divisor) {
-  if (device_ == 0) return;
-  const MachineTime at = now();
+  if (!streaming_) return;
+  // Stamped under the lock, so a block cannot be rendered between the stamp and the push.
   std::lock_guard lock(mutex_);
-  pending_.push_back(SpeakerChange{at, kind, divisor});
+  pending_.push_back(SpeakerChange{now(), kind, divisor});
 }
 
 void SoundClock::start_tone_clock(ToneClockListener* listener) {
@@ -173,7 +181,10 @@ void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
     }
     fire_tick(listener, tick_at);
   }
-  stream_time_.store(stream_time(synth_.frames_rendered()), std::memory_order_release);
+  {
+    std::lock_guard lock(mutex_);
+    stream_time_.store(stream_time(synth_.frames_rendered()), std::memory_order_release);
+  }
   on_advance_(false);
 }
 

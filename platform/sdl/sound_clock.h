@@ -43,7 +43,10 @@ class SoundClock {
   // Opens the sound device (unless muted) and starts the clock; call once, before now().
   // Returns a note for the player when the sound card could not be had, else empty.
   std::string start();
-  bool has_sound() const { return device_ != 0; }
+  // Stops the sound and the ticks for good (the destructor does it too); after it, on_advance
+  // is never called again.
+  void stop();
+  bool has_sound() const { return streaming_; }
 
   MachineTime now() const;
   // Stamps the change with now() and sends it to the sound (dropped without a sound card).
@@ -67,6 +70,7 @@ class SoundClock {
   std::function<void(bool)> on_advance_;
   bool mute_ = false;
   SDL_AudioDeviceID device_ = 0;
+  bool streaming_ = false;  // machine time is the sound stream's (set once by start())
   Steady::time_point start_{};
 
   mutable std::mutex mutex_;  // everything below, except where said

@@ -52,6 +52,8 @@ class WindowMachine final : public Machine {
         console_(options.printer_path) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
   }
+  // The sound thread calls back into this object: stop it before any member goes.
+  ~WindowMachine() override { clock_.stop(); }
 
   std::string start_clock() { return clock_.start(); }
 
