@@ -160,7 +160,13 @@ to_board() {
 # A whole game to a win. The Pause key, sent while the outcome's tones play, holds the program
 # with the message on the screen; any key then lets it end.
 if start_window win && to_board; then
-  xdotool key --delay 100 8 4 5 5 5 5 6 8 8 6 8 8 6 6 5 4 5 6 5 5 4 4 8
+  # The keypad's arrows (Num Lock off) are dropped by the game; its digits move the stone.
+  # (xdotool sends whatever the named key needs, Num Lock or Shift, to type it.)
+  xdotool key --delay 100 KP_Up KP_Right
+  xdotool key Num_Lock
+  xdotool key --delay 100 KP_8 KP_4 KP_5 KP_5
+  xdotool key Num_Lock
+  xdotool key --delay 100 5 5 6 8 8 6 8 8 6 6 5 4 5 6 5 5 4 4 8
   expect_picture before_win
   xdotool key 6
   sleep 0.15
