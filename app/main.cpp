@@ -1,4 +1,5 @@
 // valounari: the command line picks the machine and runs the game on it.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +93,11 @@ int run_headless(const vl::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // Standard output may be a pipe whose reader has gone: the console text is then lost, as on a
+  // full disk, and the program plays on instead of being killed by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = vl::parse_options(args, &error);
