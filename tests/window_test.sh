@@ -6,6 +6,15 @@
 set -u
 
 program=$(realpath "${1:?usage: window_test.sh PROGRAM}")
+
+# With no display to be had the picture cannot be shown: error 5 on standard output, status 0.
+report=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+  timeout 20 "$program" </dev/null 2>/dev/null)
+status=$?
+if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit dans module 7KQZ"* ]]; then
+  echo "FAIL: without a display: status $status, output '$report'"
+  exit 1
+fi
 for tool in Xvfb xdotool import compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"

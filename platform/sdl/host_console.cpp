@@ -21,9 +21,9 @@ HostConsole::~HostConsole() {
 }
 
 void HostConsole::write(std::string_view cp437) {
-  const std::string utf8 = cp437_to_utf8(cp437);
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
+  const std::string utf8 = console_text_to_utf8(cp437);
+  // A closed or full standard output loses the text but must not stop the program.
+  if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size()) std::fflush(stdout);
 }
 
 void HostConsole::print(std::string_view cp437) {
@@ -38,7 +38,7 @@ void HostConsole::print(std::string_view cp437) {
     }
   }
   // A file is read on this host, so it gets UTF-8 like the console.
-  const std::string utf8 = cp437_to_utf8(cp437);
+  const std::string utf8 = console_text_to_utf8(cp437);
   std::fwrite(utf8.data(), 1, utf8.size(), printer_);
   std::fflush(printer_);
 }
