@@ -1,7 +1,9 @@
-// Cost of the speaker synthesis per second of sound, and of one tone clock tick.
+// Cost of the speaker synthesis per second of sound, of one tone clock tick, and of a long run
+// of clicks on the headless machine.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
@@ -39,7 +41,23 @@ void tone_tick(benchmark::State& state) {
 }
 BENCHMARK(tone_tick);
 
+// Ten thousand clicks in a row, as a long game's moves queue them: each call waits on the
+// virtual clock until the click before it has one period left (about 566 s of machine time).
+void ten_thousand_clicks(benchmark::State& state) {
+  constexpr int Clicks = 10'000;
+  double machine_seconds = 0;
+  for (auto _ : state) {
+    auto machine = std::make_unique<HeadlessMachine>();
+    auto services = std::make_unique<Services>(*machine);
+    for (int i = 0; i < Clicks; ++i) services->tones.play_tone(37, 1);
+    machine_seconds += static_cast<double>(machine->now()) / TimerClockHz;
+  }
+  state.counters["machine_s"] =
+      benchmark::Counter(machine_seconds, benchmark::Counter::kAvgIterations);
+  state.counters["machine_s_per_s"] =
+      benchmark::Counter(machine_seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(ten_thousand_clicks)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace vl
-
-BENCHMARK_MAIN();
