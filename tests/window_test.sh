@@ -51,7 +51,8 @@ if [ ! -s "$work/display" ]; then
   echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
   exit 0
 fi
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 # The headless pictures: `headless NAME` runs the key script on standard input with the snap
 # files in $work and writes the final picture to $work/NAME.png.
