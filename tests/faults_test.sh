@@ -52,6 +52,7 @@ check_break_run "standard output full" '>/dev/full'
 
 # A pipe with its reading end closed: every write fails with EPIPE (and raises SIGPIPE).
 mkfifo "$work/fifo"
+# shellcheck disable=SC2094 # both ends on purpose: the read end is closed next
 exec 4<>"$work/fifo" 5>"$work/fifo"
 exec 4<&-
 check_break_run "standard output a pipe nobody reads" '>&5'
