@@ -22,5 +22,8 @@ endforeach()
 file(GLOB VL_SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.sh)
 foreach(script ${VL_SCRIPT_TESTS})
   get_filename_component(script_name ${script} NAME_WE)
+  if(script_name STREQUAL "window_test" AND NOT TARGET vl_sdl)
+    continue()  # a build without the window has nothing to show
+  endif()
   add_test(NAME ${script_name} COMMAND bash ${script} $<TARGET_FILE:valounari>)
 endforeach()

@@ -127,6 +127,15 @@ TEST(Runtime, PauseHoldsUntilTheNextKeyAndBreakReleasesIt) {
   }
 }
 
+TEST(Runtime, KeysAfterTheReleasingOneReachTheQueue) {
+  World w("key Ctrl+NumLock\nidle\nkey X\ntype 6");
+  w.s.runtime.start();
+  w.s.runtime.wait(WaitFor::key_poll);
+  w.s.runtime.statement_hook(PlayStep);  // X releases the program and is swallowed
+  w.s.runtime.wait(WaitFor::key_poll);
+  EXPECT_EQ(w.machine.key_queue().pop(), (KeyPair{'6', 0x07}));
+}
+
 TEST(Runtime, HeldProgramPassesShiftAndSwallowsLockKeys) {
   World w("key Ctrl+NumLock\nwait 1000\nkey Shift\nkey NumLock\nkey Alt\nwait 1000\nkey Space");
   w.s.runtime.start();

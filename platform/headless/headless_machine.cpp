@@ -60,7 +60,7 @@ void HeadlessMachine::tick() {
 
 // Runs every tick and script event due up to `target`, in time order (a tick before a key due
 // at the same moment), and leaves the clock at `target`.
-void HeadlessMachine::advance_to(MachineTime target, bool key_wait) {
+void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key) {
   for (;;) {
     std::optional<MachineTime> key_at = next_script_time(key_wait);
     const bool tick_due = tone_listener_ != nullptr && next_tick_at_ <= target;
@@ -70,6 +70,7 @@ void HeadlessMachine::advance_to(MachineTime target, bool key_wait) {
     } else if (key_due) {
       now_ = *key_at;
       run_script_event();
+      if (one_key) break;
     } else {
       break;
     }
@@ -103,12 +104,14 @@ void HeadlessMachine::wait(WaitFor why) {
   if (tone_listener_ != nullptr && (!next || next_tick_at_ < *next)) next = next_tick_at_;
   // Nothing left to happen: the run ends as if the window had been closed.
   if (!next) close();
-  advance_to(*next, key_wait);
+  // A held program looks at each key on its own: the first one releases it, the next ones
+  // reach the queue as they would from a real keyboard.
+  advance_to(*next, key_wait, why == WaitFor::held);
 }
 
 void HeadlessMachine::delay(MachineTime duration) {
   if (closing_) throw MachineClosed{};
-  advance_to(now_ + duration, false);
+  advance_to(now_ + duration, false, false);
 }
 
 bool HeadlessMachine::enter_display() {

@@ -65,7 +65,7 @@ class HeadlessMachine final : public Machine {
   void settle_script();
   // When the script's next press or snap can happen, if it can while the program waits so.
   std::optional<MachineTime> next_script_time(bool key_wait);
-  void advance_to(MachineTime target, bool key_wait);
+  void advance_to(MachineTime target, bool key_wait, bool one_key);
   void run_script_event();
   void deliver(const ScriptItem& item);
   void tick();
