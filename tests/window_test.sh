@@ -22,6 +22,13 @@ for tool in Xvfb xdotool import compare; do
   fi
 done
 
+# The sound check measures the recorded click with the tool built beside the program.
+measure_tone="$(dirname "$program")/valounari-measure-tone"
+if [ ! -x "$measure_tone" ]; then
+  echo "FAIL: $measure_tone is missing (build the valounari-measure-tone target)"
+  exit 1
+fi
+
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
@@ -54,10 +61,12 @@ fi
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
-# The headless pictures: `headless NAME` runs the key script on standard input with the snap
-# files in $work and writes the final picture to $work/NAME.png.
+# The headless pictures: `headless NAME [OPTION]...` runs the key script on standard input with
+# the snap files in $work and writes the final picture to $work/NAME.png.
 headless() {
-  if ! (cd "$work" && "$program" --headless --keys - --screenshot "$1.png"); then
+  local name=$1
+  shift
+  if ! (cd "$work" && "$program" --headless --keys - --screenshot "$name.png" "$@"); then
     echo "FAIL: headless run $1"
     exit 1
   fi
@@ -98,6 +107,29 @@ wait 200
 key 6
 wait 200
 key Ctrl+Break
+EOF
+
+# One move, and the click it sounds.
+headless click --wav click.wav <<'EOF'
+idle
+type x
+idle
+type 5\r
+idle
+type 8
+wait 300
+EOF
+
+# An answer the number reader refuses, typed with a character outside ASCII (é, 0x82).
+headless accent <<'EOF'
+idle
+type x
+idle
+type \x82
+idle
+snap accent_typed.png
+type \r
+idle
 EOF
 
 headless printer_prompt <<'EOF'
@@ -159,6 +191,20 @@ expect_end() {
   [ "$status" -eq 0 ] || fail "$name: exit status $status ($(cat "$work/$name.err"))"
 }
 
+# The click of a move in the recording $1 (run $2): 37 Hz for 33 periods of the tone clock.
+check_click() {
+  local measured frequency length
+  if ! measured=$("$measure_tone" "$1" 2>&1); then
+    fail "$2: no click measured ($measured)"
+    return 1
+  fi
+  echo "click ($2): $measured"
+  read -r frequency _ length _ <<<"$measured"
+  awk -v f="$frequency" -v l="$length" \
+    'BEGIN { exit !(f >= 36.8 && f <= 37.2 && l >= 56.3 && l <= 56.9) }' ||
+    fail "$2: the click is $measured, not 37.0 Hz for 56.6 ms"
+}
+
 to_board() {
   expect_picture title || return 1
   xdotool key x
@@ -186,6 +232,36 @@ if start_window win && to_board; then
   expect_end
   # The clicks of the moves reached the sound card.
   [ -n "$(tr -d '\000' <"$work/win.raw" | head -c 1)" ] || fail "win: the sound stayed silent"
+fi
+
+# The click of one move, as the sound card got it. SDL's disk driver writes the stream as it
+# plays, from whenever the device opened: the tool finds the burst wherever it lies, and tells
+# (by its status) when the click and the silence after it are in the file.
+check_click "$work/click.wav" "headless"
+if start_window click && to_board; then
+  xdotool key 8
+  expect_picture click
+  for _ in $(seq 100); do
+    "$measure_tone" "$work/click.raw" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  kill -TERM "$game_pid"
+  expect_end
+  check_click "$work/click.raw" "window"
+fi
+
+# A character outside ASCII goes by the layout: xdotool maps a spare key code to é for it, SDL
+# reports the text, and the line editor gets byte 0x82 and echoes it. The number reader refuses
+# the answer with "Recommencer depuis le d\x82but".
+if start_window accent && expect_picture title; then
+  xdotool key x
+  expect_picture prompt
+  LC_ALL=C.UTF-8 xdotool type 'é'
+  expect_picture accent_typed
+  xdotool key Return
+  expect_picture accent
+  kill -TERM "$game_pid"
+  expect_end
 fi
 
 # Ctrl+Break in the play loop: "*Rupture*" and the key prompt on the screen.

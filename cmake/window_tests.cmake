@@ -1,0 +1,14 @@
+# The window's own checks. valounari-measure-tone measures the first burst of a sound recording
+# (tests/window_test.sh finds it beside the program). Every tests/sdl/*_test.cpp is a GoogleTest
+# program against the window's SDL code, built when the window is.
+add_executable(valounari-measure-tone ${CMAKE_SOURCE_DIR}/tools/measure_tone.cpp)
+
+if(TARGET vl_sdl)
+  file(GLOB VL_SDL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sdl/*_test.cpp)
+  foreach(test_source ${VL_SDL_TESTS})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    add_executable(sdl_${test_name} ${test_source})
+    target_link_libraries(sdl_${test_name} PRIVATE vl_sdl SDL2::SDL2 GTest::gtest_main)
+    gtest_discover_tests(sdl_${test_name} DISCOVERY_TIMEOUT 60)
+  endforeach()
+endif()
