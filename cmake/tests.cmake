@@ -26,4 +26,9 @@ foreach(script ${VL_SCRIPT_TESTS})
     continue()  # a build without the window has nothing to show
   endif()
   add_test(NAME ${script_name} COMMAND bash ${script} $<TARGET_FILE:valounari>)
+  if(VL_SANITIZE AND script_name STREQUAL "window_test")
+    # The X and GL libraries that SDL loads and unloads keep allocations LeakSanitizer cannot
+    # even name; our own code's leaks are caught by every other test and by the soak.
+    set_tests_properties(${script_name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
 endforeach()
