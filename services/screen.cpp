@@ -186,17 +186,22 @@ class FloodFill {
  private:
   void extend(const std::uint8_t* row, int& left, int& right) const {
     while (left > clip_.xmin && row[left - 1] != border_) --left;
-    while (right < clip_.xmax && row[right + 1] != border_) ++right;
+    // Rows are long and mostly open: let the library scan for the border.
+    if (right < clip_.xmax) {
+      const void* found =
+          std::memchr(row + right + 1, border_, static_cast<std::size_t>(clip_.xmax - right));
+      right =
+          found ? static_cast<int>(static_cast<const std::uint8_t*>(found) - row) - 1 : clip_.xmax;
+    }
   }
 
   // Sets [from, to] to the fill colour; true when some pixel changed.
   bool fill_span(std::uint8_t* row, int from, int to) const {
-    bool changed = false;
-    for (int x = from; x <= to; ++x) {
-      changed = changed || row[x] != fill_;
-      row[x] = fill_;
-    }
-    return changed;
+    if (to < from) return false;
+    unsigned difference = 0;  // a branch-free test the compiler can vectorise
+    for (int x = from; x <= to; ++x) difference |= row[x] ^ fill_;
+    std::memset(row + from, fill_, static_cast<std::size_t>(to - from + 1));
+    return difference != 0;
   }
 
   bool queue_run(int left, int y, int right, Direction direction) {
