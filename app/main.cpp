@@ -11,6 +11,7 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "platform/cp437.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/key_script.h"
 #include "platform/headless/png_writer.h"
@@ -84,7 +85,8 @@ int run_headless(const vl::Options& options) {
   if (!options.wav.empty() &&
       !vl::write_wav(options.wav, machine.speaker_log(), machine.now(), &error))
     errors.push_back(error);
-  if (!options.printer.empty() && !write_text(options.printer, machine.printer_output(), &error))
+  if (!options.printer.empty() &&
+      !write_text(options.printer, vl::console_text_to_utf8(machine.printer_output()), &error))
     errors.push_back(error);
   for (const std::string& e : errors) std::cerr << "valounari: " << e << "\n";
   return errors.empty() ? status : UsageStatus;

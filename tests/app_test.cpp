@@ -16,7 +16,9 @@ struct Outcome {
   std::string err;
 };
 
-std::string temp_path(const std::string& name) { return testing::TempDir() + "app_test_" + name; }
+std::string temp_path(const std::string& name) {
+  return testing::TempDir() + "app_test_" + name;
+}
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,9 +51,10 @@ constexpr const char* TitleAndSize5 = "idle\nkey Space\nidle\ntype 5\\r\n";
 TEST(App, WonGameWritesEveryOutput) {
   const std::string png = temp_path("win.png"), text = temp_path("win.txt"),
                     tones = temp_path("win.tones"), wav = temp_path("win.wav");
-  const Outcome r = run("--headless --screenshot " + png + " --screen-text " + text + " --tone-log " +
-                        tones + " --wav " + wav,
-                    std::string(TitleAndSize5) + "idle\ntype 845555688688665456554486\n", "win");
+  const Outcome r =
+      run("--headless --screenshot " + png + " --screen-text " + text + " --tone-log " + tones +
+              " --wav " + wav,
+          std::string(TitleAndSize5) + "idle\ntype 845555688688665456554486\n", "win");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");  // nothing on the console: all of it went to the screen
@@ -65,22 +68,23 @@ TEST(App, WonGameWritesEveryOutput) {
 
 TEST(App, BreakShowsRuptureAndTheKeyPrompt) {
   const std::string text = temp_path("break.txt");
-  const Outcome r = run("--headless --screen-text " + text,
-                    std::string(TitleAndSize5) + "idle\ntype 66\nidle\nkey Ctrl+Break\nidle\nkey X",
-                    "break");
+  const Outcome r =
+      run("--headless --screen-text " + text,
+          std::string(TitleAndSize5) + "idle\ntype 66\nidle\nkey Ctrl+Break\nidle\nkey X", "break");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   const std::string screen = slurp(text);
   // The break shows at the cursor, on the row below the accepted prompt, and the prompt below.
-  EXPECT_NE(screen.find("? 5\n*Rupture*\nAppuyez sur une touche pour retourner au syst\xC3\xA8me\n"),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find("? 5\n*Rupture*\nAppuyez sur une touche pour retourner au syst\xC3\xA8me\n"),
+      std::string::npos)
       << screen;
 }
 
 TEST(App, RedirectedBreakWritesToStandardOutputWithoutPrompt) {
-  const Outcome r = run("--headless --redirected",
-                    std::string(TitleAndSize5) + "idle\nkey Ctrl+Break\nwait 60000\nkey X",
-                    "redirected");
+  const Outcome r =
+      run("--headless --redirected",
+          std::string(TitleAndSize5) + "idle\nkey Ctrl+Break\nwait 60000\nkey X", "redirected");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "*Rupture*");
 }
@@ -93,6 +97,19 @@ TEST(App, No87IsEchoedToStandardOutputBeforeTheScreen) {
   EXPECT_EQ(r.out, "sans coprocesseur\n");
   // The break went to the screen, below the title's caption.
   EXPECT_NE(slurp(text).find("2 valounari\n*Rupture*\nAppuyez"), std::string::npos);
+}
+
+TEST(App, PrinterCopyGoesToTheFileAsUtf8) {
+  const std::string printer = temp_path("printer.txt");
+  const Outcome r = run("--headless --redirected --printer " + printer,
+                        "idle\nkey Ctrl+PrtSc\nidle\ntype abc\\r\nidle\nkey Ctrl+Break", "printer");
+  EXPECT_EQ(r.status, 0);
+  const std::string copy = slurp(printer);
+  EXPECT_NE(copy.find("\r\n Ukolem teto hry je dostat"), std::string::npos) << copy;
+  EXPECT_NE(copy.find("Recommencer depuis le d\xC3\xA9"
+                      "but"),
+            std::string::npos)
+      << copy;
 }
 
 TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
