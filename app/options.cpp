@@ -108,7 +108,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                              !options.screen_text.empty() || !options.tone_log.empty() ||
                              !options.wav.empty() || options.redirected;
   if (headless_only && !options.headless) {
-    *error = "--keys, --screenshot, --screen-text, --tone-log, --wav and --redirected need --headless";
+    *error =
+        "--keys, --screenshot, --screen-text, --tone-log, --wav and --redirected need --headless";
     return std::nullopt;
   }
   if (options.headless && (options.scale != 0 || options.fullscreen || options.mute)) {

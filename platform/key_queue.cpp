@@ -25,8 +25,12 @@ void KeyQueue::clear() {
   count_ = 0;
 }
 
-bool KeyQueue::empty() const { return size() == 0; }
-bool KeyQueue::full() const { return size() == Capacity; }
+bool KeyQueue::empty() const {
+  return size() == 0;
+}
+bool KeyQueue::full() const {
+  return size() == Capacity;
+}
 
 int KeyQueue::size() const {
   std::lock_guard lock(mutex_);

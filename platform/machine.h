@@ -19,7 +19,9 @@ inline constexpr std::int64_t TimerClockHz = 1'193'180;
 inline constexpr MachineTime TonePeriod = 2048;
 
 // Whole microseconds since the start, rounded down (the tone log's unit).
-constexpr std::int64_t to_microseconds(MachineTime t) { return t * 1'000'000 / TimerClockHz; }
+constexpr std::int64_t to_microseconds(MachineTime t) {
+  return t * 1'000'000 / TimerClockHz;
+}
 // Nearest machine time for a span given in microseconds.
 constexpr MachineTime from_microseconds(std::int64_t us) {
   return (us * TimerClockHz + 500'000) / 1'000'000;
@@ -64,11 +66,11 @@ struct KeyModifiers {
 
 // One key going down or up, as the PC keyboard reports it.
 struct KeyEvent {
-  std::uint8_t scan = 0;   // PC set-1 make code (without the release bit)
-  bool extended = false;   // the key sends the E0 prefix (grey keys, right Ctrl and Alt, Break)
+  std::uint8_t scan = 0;  // PC set-1 make code (without the release bit)
+  bool extended = false;  // the key sends the E0 prefix (grey keys, right Ctrl and Alt, Break)
   bool down = true;
-  KeyModifiers mods;       // state of the modifiers with this event applied
-  int layout_char = -1;    // code-page-437 byte the player's layout types, -1: the US table
+  KeyModifiers mods;     // state of the modifiers with this event applied
+  int layout_char = -1;  // code-page-437 byte the player's layout types, -1: the US table
 };
 
 // Installed by the runtime; the machine calls it for every key before its usual key handling.

@@ -17,7 +17,9 @@ constexpr int ViewBottomRow = TextRows - 1;  // the last row that scrolls
 constexpr int FunctionKeyRow = TextRows;
 constexpr std::uint8_t LowerHalfBlock = 0xDC;
 
-constexpr std::string_view StartAgain = "Recommencer depuis le d\x82" "but";
+constexpr std::string_view StartAgain =
+    "Recommencer depuis le d\x82"
+    "but";
 
 // Extended scan codes the editor knows.
 enum Scan : std::uint8_t {

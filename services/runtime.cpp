@@ -45,7 +45,9 @@ std::string_view error_message(int number) {
 
 Runtime::Runtime(Machine& machine) : machine_(machine) {}
 
-Runtime::~Runtime() { machine_.set_input_handler(nullptr); }
+Runtime::~Runtime() {
+  machine_.set_input_handler(nullptr);
+}
 
 void Runtime::start() {
   machine_.set_input_handler(this);
@@ -106,7 +108,9 @@ bool Runtime::on_key(const KeyEvent& event) {
   }
 }
 
-void Runtime::on_close_request() { latch(close_request_); }
+void Runtime::on_close_request() {
+  latch(close_request_);
+}
 
 void Runtime::take_requests() {
   for (;;) {
@@ -139,7 +143,9 @@ void Runtime::break_end() {
   shut_down(Cause::brk);
 }
 
-void Runtime::end_program() { shut_down(Cause::normal); }
+void Runtime::end_program() {
+  shut_down(Cause::normal);
+}
 
 void Runtime::raise_error(int number) {
   std::string report = "\n";

@@ -13,7 +13,11 @@ namespace vl {
 
 struct Services {
   explicit Services(Machine& m)
-      : machine(m), runtime(m), tones(runtime, m), screen(runtime, m), text(runtime, screen, m),
+      : machine(m),
+        runtime(m),
+        tones(runtime, m),
+        screen(runtime, m),
+        text(runtime, screen, m),
         input(runtime, screen, text, tones) {}
 
   Machine& machine;

@@ -22,9 +22,9 @@ std::vector<KeyPair> pairs_of(const std::string& script) {
 }
 
 TEST(KeyScript, TypeMakesTheKeysOfEachByte) {
-  const std::vector<KeyPair> expected{{'1', 0x02}, {'2', 0x03}, {'%', 0x06}, {'A', 0x1E},
+  const std::vector<KeyPair> expected{{'1', 0x02},  {'2', 0x03},  {'%', 0x06},  {'A', 0x1E},
                                       {'\r', 0x1C}, {'\t', 0x0F}, {0x1B, 0x01}, {'\b', 0x0E},
-                                      {'\\', 0x2B}, {' ', 0x39}, {0x82, 0x00}};
+                                      {'\\', 0x2B}, {' ', 0x39},  {0x82, 0x00}};
   EXPECT_EQ(pairs_of("type 12%A\\r\\t\\e\\b\\\\ \\x82"), expected);
 }
 
@@ -39,10 +39,18 @@ TEST(KeyScript, NamedKeysAndModifiers) {
     KeyPair pair;
   };
   const Case cases[] = {
-      {"key Up", {0xE0, 72}},        {"key F1", {0, 59}},          {"key Shift+F1", {0, 84}},
-      {"key F12", {0, 134}},         {"key Ctrl+C", {3, 0x2E}},    {"key Alt+X", {0, 45}},
-      {"key KP8", {'8', 0x48}},      {"key KPEnter", {13, 0xE0}},  {"key Ctrl+PrtSc", {0, 114}},
-      {"key Esc", {27, 0x01}},       {"key Space", {' ', 0x39}},   {"key KP+", {'+', 0x4E}},
+      {"key Up", {0xE0, 72}},
+      {"key F1", {0, 59}},
+      {"key Shift+F1", {0, 84}},
+      {"key F12", {0, 134}},
+      {"key Ctrl+C", {3, 0x2E}},
+      {"key Alt+X", {0, 45}},
+      {"key KP8", {'8', 0x48}},
+      {"key KPEnter", {13, 0xE0}},
+      {"key Ctrl+PrtSc", {0, 114}},
+      {"key Esc", {27, 0x01}},
+      {"key Space", {' ', 0x39}},
+      {"key KP+", {'+', 0x4E}},
       {"key ctrl+t  # comment", {20, 0x14}},
   };
   for (const Case& c : cases) {

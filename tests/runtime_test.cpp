@@ -56,14 +56,21 @@ TEST(Runtime, ErrorReportIsOneLineNamingTheNumberedLine) {
     const char* report;
   };
   const Case cases[] = {
-      {{3, 0x0307}, 5,
+      {{3, 0x0307},
+       5,
        "\nAppel de fonction interdit dans ligne 3 de module 7KQZ     \x85 l'adresse "
        "1003:0307\n"},
-      {{0, 0x0101}, 5, "\nAppel de fonction interdit dans module 7KQZ     \x85 l'adresse 1000:0101\n"},
-      {{1, 0x0305}, 6, "\nD\x82passement de capacit\x82 dans ligne 1 de module 7KQZ     "
-                       "\x85 l'adresse 1001:0305\n"},
-      {{8, 0x0601}, 99, "\nErreur non imprimable dans ligne 8 de module 7KQZ     \x85 l'adresse "
-                        "1008:0601\n"},
+      {{0, 0x0101},
+       5,
+       "\nAppel de fonction interdit dans module 7KQZ     \x85 l'adresse 1000:0101\n"},
+      {{1, 0x0305},
+       6,
+       "\nD\x82passement de capacit\x82 dans ligne 1 de module 7KQZ     "
+       "\x85 l'adresse 1001:0305\n"},
+      {{8, 0x0601},
+       99,
+       "\nErreur non imprimable dans ligne 8 de module 7KQZ     \x85 l'adresse "
+       "1008:0601\n"},
   };
   for (const Case& c : cases) {
     World w("", /*redirected=*/true);
@@ -117,7 +124,7 @@ TEST(Runtime, PauseHoldsUntilTheNextKeyAndBreakReleasesIt) {
     SCOPED_TRACE(release);
     World w(std::string("key Ctrl+NumLock\nwait 2000\n") + release + "\nwait 9000\nkey Space");
     w.s.runtime.start();
-    w.s.runtime.wait(WaitFor::key_poll);  // the pause is latched
+    w.s.runtime.wait(WaitFor::key_poll);   // the pause is latched
     w.s.runtime.statement_hook(PlayStep);  // held here until the releasing key
     EXPECT_FALSE(w.s.runtime.paused());
     EXPECT_GE(w.machine.now(), 2 * Second);

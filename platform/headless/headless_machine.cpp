@@ -130,16 +130,22 @@ void HeadlessMachine::speaker_on(std::uint16_t divisor) {
   speaker_log_.push_back({now_, SpeakerChange::Kind::on, divisor});
 }
 
-void HeadlessMachine::speaker_off() { speaker_log_.push_back({now_, SpeakerChange::Kind::off, 0}); }
+void HeadlessMachine::speaker_off() {
+  speaker_log_.push_back({now_, SpeakerChange::Kind::off, 0});
+}
 
-void HeadlessMachine::bell() { speaker_log_.push_back({now_, SpeakerChange::Kind::bell, 0}); }
+void HeadlessMachine::bell() {
+  speaker_log_.push_back({now_, SpeakerChange::Kind::bell, 0});
+}
 
 void HeadlessMachine::start_tone_clock(ToneClockListener* listener) {
   tone_listener_ = listener;
   next_tick_at_ = now_ + TonePeriod;
 }
 
-void HeadlessMachine::stop_tone_clock() { tone_listener_ = nullptr; }
+void HeadlessMachine::stop_tone_clock() {
+  tone_listener_ = nullptr;
+}
 
 void HeadlessMachine::console_write(std::string_view cp437) {
   console_ += cp437;

@@ -24,26 +24,45 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 39> NamedKeys{{
-    {"Shift", ScanShift, false},    {"Ctrl", ScanCtrl, false},
+    {"Shift", ScanShift, false},
+    {"Ctrl", ScanCtrl, false},
     {"Alt", ScanAlt, false},
-    {"Enter", ScanEnter, false},     {"Esc", ScanEsc, false},
-    {"Backspace", ScanBackspace, false}, {"Tab", ScanTab, false},
-    {"Space", ScanSpace, false},     {"Up", 0x48, true},
-    {"Down", 0x50, true},            {"Left", 0x4B, true},
-    {"Right", 0x4D, true},           {"Home", 0x47, true},
-    {"End", 0x4F, true},             {"PgUp", 0x49, true},
-    {"PgDn", 0x51, true},            {"Ins", 0x52, true},
-    {"Del", 0x53, true},             {"F11", 0x57, false},
-    {"F12", 0x58, false},            {"NumLock", ScanNumLock, false},
-    {"Break", ScanBreak, true},      {"PrtSc", ScanPrtSc, true},
-    {"KP0", 0x52, false, true},      {"KP1", 0x4F, false, true},
-    {"KP2", 0x50, false, true},      {"KP3", 0x51, false, true},
-    {"KP4", 0x4B, false, true},      {"KP5", 0x4C, false, true},
-    {"KP6", 0x4D, false, true},      {"KP7", 0x47, false, true},
-    {"KP8", 0x48, false, true},      {"KP9", 0x49, false, true},
-    {"KP.", 0x53, false, true},      {"KPEnter", ScanEnter, true, true},
-    {"KP+", 0x4E, false, true},      {"KP-", 0x4A, false, true},
-    {"KP*", ScanPrtSc, false, true}, {"KP/", 0x35, true, true},
+    {"Enter", ScanEnter, false},
+    {"Esc", ScanEsc, false},
+    {"Backspace", ScanBackspace, false},
+    {"Tab", ScanTab, false},
+    {"Space", ScanSpace, false},
+    {"Up", 0x48, true},
+    {"Down", 0x50, true},
+    {"Left", 0x4B, true},
+    {"Right", 0x4D, true},
+    {"Home", 0x47, true},
+    {"End", 0x4F, true},
+    {"PgUp", 0x49, true},
+    {"PgDn", 0x51, true},
+    {"Ins", 0x52, true},
+    {"Del", 0x53, true},
+    {"F11", 0x57, false},
+    {"F12", 0x58, false},
+    {"NumLock", ScanNumLock, false},
+    {"Break", ScanBreak, true},
+    {"PrtSc", ScanPrtSc, true},
+    {"KP0", 0x52, false, true},
+    {"KP1", 0x4F, false, true},
+    {"KP2", 0x50, false, true},
+    {"KP3", 0x51, false, true},
+    {"KP4", 0x4B, false, true},
+    {"KP5", 0x4C, false, true},
+    {"KP6", 0x4D, false, true},
+    {"KP7", 0x47, false, true},
+    {"KP8", 0x48, false, true},
+    {"KP9", 0x49, false, true},
+    {"KP.", 0x53, false, true},
+    {"KPEnter", ScanEnter, true, true},
+    {"KP+", 0x4E, false, true},
+    {"KP-", 0x4A, false, true},
+    {"KP*", ScanPrtSc, false, true},
+    {"KP/", 0x35, true, true},
 }};
 
 [[noreturn]] void fail(int line, const std::string& message) {
@@ -52,7 +71,8 @@ constexpr std::array<NamedKey, 39> NamedKeys{{
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -85,7 +105,8 @@ ScriptItem press_item(const Chord& chord, int line) {
     item.keys.push_back(KeyEvent{scan, extended, down, state, layout_char});
   };
   const std::array<std::pair<bool KeyModifiers::*, std::uint8_t>, 3> modifiers{
-      {{&KeyModifiers::ctrl, ScanCtrl}, {&KeyModifiers::shift, ScanShift},
+      {{&KeyModifiers::ctrl, ScanCtrl},
+       {&KeyModifiers::shift, ScanShift},
        {&KeyModifiers::alt, ScanAlt}}};
   for (auto [flag, scan] : modifiers) {
     if (chord.mods.*flag) {
@@ -103,8 +124,8 @@ ScriptItem press_item(const Chord& chord, int line) {
   }
   // Break and Pause are taken by the keyboard handler, and Num Lock types nothing: none of
   // them needs room in the type-ahead queue.
-  const bool takes_no_room = (chord.scan == ScanBreak && chord.mods.ctrl) ||
-                             chord.scan == ScanNumLock;
+  const bool takes_no_room =
+      (chord.scan == ScanBreak && chord.mods.ctrl) || chord.scan == ScanNumLock;
   item.needs_room = !takes_no_room;
   return item;
 }
@@ -276,7 +297,8 @@ KeyScript parse_key_script(std::string_view text) {
     if (command == "type") {
       if (argument.empty()) fail(line_number, "type needs a text");
       for (char byte : unescape(argument, line_number))
-        script.items.push_back(press_item(chord_for_byte(static_cast<std::uint8_t>(byte)), line_number));
+        script.items.push_back(
+            press_item(chord_for_byte(static_cast<std::uint8_t>(byte)), line_number));
     } else if (command == "key") {
       if (argument.empty()) fail(line_number, "key needs a key name");
       script.items.push_back(press_item(parse_chord(argument, line_number), line_number));

@@ -14,11 +14,11 @@ namespace vl {
 struct ScriptItem {
   enum class Kind { press, wait, idle, snap };
   Kind kind = Kind::press;
-  int line = 0;                 // line of the script, for messages
-  std::vector<KeyEvent> keys;   // press: the events, downs and ups, in order
-  bool needs_room = true;       // press: held back while the type-ahead queue is full
-  MachineTime wait = 0;         // wait
-  std::string file;             // snap
+  int line = 0;                // line of the script, for messages
+  std::vector<KeyEvent> keys;  // press: the events, downs and ups, in order
+  bool needs_room = true;      // press: held back while the type-ahead queue is full
+  MachineTime wait = 0;        // wait
+  std::string file;            // snap
 };
 
 struct KeyScript {

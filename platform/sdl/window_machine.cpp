@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "platform/pc_keyboard.h"
 #include "platform/sdl/host_console.h"
 #include "platform/sdl/key_reader.h"
+#include "platform/sdl/latency_log.h"
 #include "platform/sdl/sound_clock.h"
 #include "platform/sdl/window_view.h"
 
@@ -135,6 +137,7 @@ class WindowMachine final : public Machine {
   Picture shared_;
   bool dirty_ = false;
   bool wake_posted_ = false;
+  Steady::time_point drawn_at_{};  // the last present(), kept only for the latency log
 
   // A request from the game thread that the main thread serves.
   std::mutex request_mutex_;
@@ -142,6 +145,9 @@ class WindowMachine final : public Machine {
   Request request_ = Request::none;
   bool answer_ = false;
   std::atomic<bool> program_done_{false};
+
+  // Main thread only, but tested by the game thread too (set once, before it starts).
+  const std::unique_ptr<LatencyLog> latency_ = LatencyLog::from_environment();
 
   // Main thread only.
   WindowView view_;
@@ -201,6 +207,7 @@ void WindowMachine::present(const Frame& frame) {
     shared_.pixels = frame.pixels;
     shared_.palette = frame.palette;
     dirty_ = true;
+    if (latency_) drawn_at_ = Steady::now();
     post = !std::exchange(wake_posted_, true);
   }
   if (post) post_wake();
@@ -279,6 +286,8 @@ void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
 }
 
 void WindowMachine::handle(const SDL_Event& event) {
+  if (latency_ && event.type == SDL_KEYDOWN && event.key.repeat == 0)
+    latency_->key_down(Steady::now());
   if (event.type == SDL_QUIT) {
     request_close();
   } else if (event.type == SDL_WINDOWEVENT) {
@@ -305,13 +314,16 @@ bool WindowMachine::picture_dirty() {
 }
 
 void WindowMachine::show_picture() {
+  Steady::time_point drawn{};
   {
     std::lock_guard lock(frame_mutex_);
     picture_ = shared_;
     dirty_ = false;
     wake_posted_ = false;
+    drawn = drawn_at_;
   }
   view_.show(picture_);
+  if (latency_) latency_->presented(drawn, Steady::now());
 }
 
 void WindowMachine::main_loop() {
