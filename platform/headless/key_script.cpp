@@ -221,9 +221,9 @@ std::string unescape(std::string_view text, int line) {
   return out;
 }
 
-Chord parse_chord(std::string_view spec, int line) {
+Chord parse_chord(std::string_view written, int line) {
   Chord chord;
-  std::string_view name = spec;
+  std::string_view name = written;
   for (;;) {
     auto plus = name.find('+');
     if (plus == std::string_view::npos || plus + 1 == name.size()) break;  // "KP+" stays whole
@@ -262,7 +262,7 @@ Chord parse_chord(std::string_view spec, int line) {
     chord.scan = base.scan;
     return chord;
   }
-  fail(line, "unknown key '" + std::string(spec) + "'");
+  fail(line, "unknown key '" + std::string(written) + "'");
 }
 
 }  // namespace
