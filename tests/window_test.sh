@@ -132,6 +132,17 @@ type \r
 idle
 EOF
 
+# The first 15 moves of the win typed at once, for the run without a sound card.
+headless ahead <<'EOF'
+idle
+type x
+idle
+type 5\r
+idle
+type 845555688688665
+idle
+EOF
+
 headless printer_prompt <<'EOF'
 idle
 key Ctrl+PrtSc
@@ -141,10 +152,12 @@ EOF
 # One window run at a time: start_window NAME [options] starts it and finds its window.
 # Standard input and output are /dev/null, as for a game started from the desktop: a file or a
 # pipe there would count as redirected, and the program would not show its key prompt.
+# The sound goes to $work/NAME.raw through SDL's disk driver; $audio_driver and $audio_file,
+# when set, name another driver or file.
 start_window() {
   name=$1
   shift
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
+  SDL_AUDIODRIVER=${audio_driver:-disk} SDL_DISKAUDIOFILE=${audio_file:-$work/$name.raw} \
     "$program" --scale 1 "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   game_pid=$!
   window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
@@ -248,6 +261,53 @@ if start_window click && to_board; then
   kill -TERM "$game_pid"
   expect_end
   check_click "$work/click.raw" "window"
+fi
+
+# No sound card to be had: SDL cannot load the sound driver, or its device does not open (the
+# disk driver's file cannot be written). A note on standard error, and the game plays on with
+# its tone clock on the monotonic timer. 15 moves typed at once are paced by their clicks, 32
+# periods of the tone clock apart (about 0.8 s in all): the last picture cannot come sooner than
+# the clicks allow, nor much later. The win's tones then play out on the same clock and the
+# program ends by itself.
+for fault in "nosuchdriver" "disk $work/no/such/folder/sound.raw"; do
+  read -r driver file <<<"$fault"
+  if audio_driver=$driver audio_file=$file start_window "nosound_$driver" && to_board; then
+    grep -q "no sound" "$work/$name.err" ||
+      fail "$name: the sound card opened, or no note said it did not ($(cat "$work/$name.err"))"
+    started=$(date +%s%N)
+    xdotool type --delay 0 845555688688665
+    if expect_picture ahead; then
+      elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+      echo "15 typed-ahead moves without a sound card ($driver): the last shown after $elapsed_ms ms"
+      [ "$elapsed_ms" -ge 600 ] || fail "$name: 15 clicks took $elapsed_ms ms, under 0.6 s"
+      [ "$elapsed_ms" -le 6000 ] || fail "$name: 15 clicks took $elapsed_ms ms, over 6 s"
+    fi
+    xdotool type --delay 0 45655448
+    expect_picture before_win
+    xdotool key 6
+    expect_end
+  fi
+done
+
+# SIGTERM while the game waits in its tone queue: 20 moves typed at once (what the type-ahead
+# queue cannot hold is dropped with a beep) keep it clicking for about 0.8 s; the signal comes
+# in the middle, and the program ends with status 0 within 2 s.
+if start_window term_tone && to_board; then
+  xdotool type --delay 0 84555568868866545655
+  sleep 0.4
+  kill -TERM "$game_pid"
+  signalled=$(date +%s%N)
+  for _ in $(seq 40); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  waited_ms=$((($(date +%s%N) - signalled) / 1000000))
+  if kill -0 "$game_pid" 2>/dev/null; then
+    fail "term_tone: still running $waited_ms ms after SIGTERM"
+  else
+    echo "SIGTERM while clicking: ended within $waited_ms ms"
+  fi
+  expect_end
 fi
 
 # A character outside ASCII goes by the layout: xdotool maps a spare key code to é for it, SDL
