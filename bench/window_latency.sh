@@ -9,29 +9,8 @@
 set -eu
 
 program=$(realpath "${1:?usage: window_latency.sh PROGRAM}")
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "needs $tool"; exit 2; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
-export SDL_DISKAUDIOFILE="$work/audio.raw"
+# shellcheck source=bench/xvfb_session.sh
+source "$(dirname "$0")/xvfb_session.sh"
 log="$work/latency.log"
 # shellcheck disable=SC2086
 VALOUNARI_LATENCY_LOG="$log" "$program" --scale 1 ${VALOUNARI_ARGS:-} \
