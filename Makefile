@@ -36,12 +36,13 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	bash tools/fuzz.sh $(FUZZ_SECONDS)
 
-# Random headless games: SOAK_GAMES of them, in the sanitizer build.
+# Random headless games: SOAK_GAMES of them, in the sanitizer build; SOAK_SEED repeats a run.
 SOAK_GAMES ?= 10000
+SOAK_SEED ?=
 soak: deps
 	cmake -S . -B $(ASAN_BUILD) -DVL_WERROR=ON -DVL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target valounari-soak
-	./$(ASAN_BUILD)/valounari-soak --games $(SOAK_GAMES)
+	./$(ASAN_BUILD)/valounari-soak --games $(SOAK_GAMES) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
