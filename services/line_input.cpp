@@ -437,7 +437,11 @@ void LineInput::bell() {
 }
 
 std::string LineInput::edit_line() {
-  return LineEditor(*this, runtime_, screen_, text_).run();
+  std::string line = LineEditor(*this, runtime_, screen_, text_).run();
+  // The printer gets the line as it was entered, once: the editor's redraws of its cells would
+  // print every correction again.
+  if (runtime_.printer_echo()) runtime_.machine().printer_write(line);
+  return line;
 }
 
 float LineInput::input_number(std::string_view prompt, bool with_question_mark,

@@ -88,8 +88,14 @@ bool Runtime::on_key(const KeyEvent& event) {
     if (is_printer) latch(printer_request_);
     return false;  // the printer key also reaches the key queue
   }
-  // Held: Shift and Ctrl go on as usual, Alt and the lock keys are swallowed, any other key
-  // releases the program.
+  // Held: the printer key only switches the copy, and only as it goes down (taken on its way up
+  // too, it would switch the copy back).
+  if (is_printer) {
+    if (event.down) latch(printer_request_);
+    return true;
+  }
+  // Shift and Ctrl go on as usual, Alt and the lock keys are swallowed, any other key releases
+  // the program.
   switch (event.scan) {
     case ScanLeftShift:
     case ScanRightShift:
@@ -102,7 +108,6 @@ bool Runtime::on_key(const KeyEvent& event) {
     case ScanInsert:
       return true;
     default:
-      if (is_printer) latch(printer_request_);
       latch(pause_request_);
       return true;
   }

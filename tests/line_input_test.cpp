@@ -417,3 +417,19 @@ TEST(InputNumber, RejectedLinesAreAnsweredAndAskedAgain) {
 
 }  // namespace
 }  // namespace vl
+
+namespace vl {
+namespace {
+
+// With the printer copy on, the printer gets the prompt and the line as entered, once, not
+// every redraw of the editor's cells.
+TEST(LineInputPrinter, CopiesTheEnteredLineOnce) {
+  Desk d("key Ctrl+PrtSc\nidle\ntype 19\\b2\\r");
+  EXPECT_EQ(d.w.s.input.input_number(" P:", true, true), 12.0f);
+  EXPECT_TRUE(d.w.s.runtime.printer_echo());
+  // The key was taken while the editor waited, after the prompt had been written.
+  EXPECT_EQ(d.w.machine.printer_output(), "12\r\n");
+}
+
+}  // namespace
+}  // namespace vl

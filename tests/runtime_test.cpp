@@ -143,6 +143,16 @@ TEST(Runtime, KeysAfterTheReleasingOneReachTheQueue) {
   EXPECT_EQ(w.machine.key_queue().pop(), (KeyPair{'6', 0x07}));
 }
 
+TEST(Runtime, PrinterKeyWhileHeldSwitchesTheCopyAndKeepsTheProgramHeld) {
+  World w("key Ctrl+NumLock\nwait 1000\nkey Ctrl+PrtSc\nwait 1000\nkey Space");
+  w.s.runtime.start();
+  w.s.runtime.wait(WaitFor::key_poll);
+  w.s.runtime.statement_hook(PlayStep);
+  EXPECT_GE(w.machine.now(), 2 * Second);   // only Space released it
+  EXPECT_TRUE(w.s.runtime.printer_echo());  // switched once, not back again on the way up
+  EXPECT_TRUE(w.machine.key_queue().empty());
+}
+
 TEST(Runtime, HeldProgramPassesShiftAndSwallowsLockKeys) {
   World w("key Ctrl+NumLock\nwait 1000\nkey Shift\nkey NumLock\nkey Alt\nwait 1000\nkey Space");
   w.s.runtime.start();
