@@ -62,6 +62,16 @@ TEST(HeadlessMachine, IdleKeyIsNotPressedDuringAToneWait) {
   EXPECT_EQ(m.now(), TonePeriod);
 }
 
+TEST(HeadlessMachine, WaitAfterIdleCountsFromTheIdleMoment) {
+  HeadlessMachine m = machine_for("idle\nwait 200\ntype b");
+  m.delay(1000 * Ms);         // the program is busy for a second
+  m.wait(WaitFor::key_poll);  // now idle: the wait begins
+  EXPECT_TRUE(m.key_queue().empty());
+  m.wait(WaitFor::key_poll);
+  EXPECT_EQ(m.key_queue().pop()->ch, 'b');
+  EXPECT_EQ(m.now(), 1000 * Ms + from_microseconds(200'000));
+}
+
 TEST(HeadlessMachine, TicksComeOnePeriodApartFromTheStart) {
   HeadlessMachine m;
   m.delay(1000);

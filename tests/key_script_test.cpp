@@ -33,6 +33,14 @@ TEST(KeyScript, TypeKeepsBlanksAndHashes) {
   EXPECT_EQ(pairs_of("type  5# "), expected);
 }
 
+TEST(KeyScript, TypeStopsAtACommentAfterABlank) {
+  const std::vector<KeyPair> six{{'6', 0x07}};
+  EXPECT_EQ(pairs_of("type 6 # then 5"), six);
+  EXPECT_EQ(pairs_of("type 6\t\t# then 5"), six);
+  const std::vector<KeyPair> hash{{'a', 0x1E}, {' ', 0x39}, {'#', 0x04}};
+  EXPECT_EQ(pairs_of("type a \\x23"), hash);
+}
+
 TEST(KeyScript, NamedKeysAndModifiers) {
   struct Case {
     const char* line;

@@ -153,6 +153,17 @@ TEST(Runtime, PrinterKeyWhileHeldSwitchesTheCopyAndKeepsTheProgramHeld) {
   EXPECT_TRUE(w.machine.key_queue().empty());
 }
 
+TEST(Runtime, KeyReleasesAHeldProgramEvenWithTheQueueFull) {
+  World w("type abcdefghijklmno\nkey Ctrl+NumLock\nwait 1000\nkey X");
+  w.s.runtime.start();
+  w.s.runtime.wait(WaitFor::key_poll);
+  ASSERT_TRUE(w.machine.key_queue().full());
+  w.s.runtime.statement_hook(PlayStep);  // held, then released by X, which needs no room
+  EXPECT_FALSE(w.s.runtime.paused());
+  EXPECT_EQ(w.machine.now(), Second);
+  EXPECT_EQ(w.machine.key_queue().size(), KeyQueue::Capacity);
+}
+
 TEST(Runtime, HeldProgramPassesShiftAndSwallowsLockKeys) {
   World w("key Ctrl+NumLock\nwait 1000\nkey Shift\nkey NumLock\nkey Alt\nwait 1000\nkey Space");
   w.s.runtime.start();

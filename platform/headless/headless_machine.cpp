@@ -12,17 +12,12 @@ namespace vl {
 HeadlessMachine::HeadlessMachine(KeyScript script, bool redirected)
     : script_(std::move(script)), redirected_(redirected) {}
 
-// Consumes the script's `wait` and `idle` lines up to its next press or snap.
+// Consumes the script's `wait` lines up to its next press, snap or idle. A wait counts from the
+// moment the line before it happened.
 void HeadlessMachine::settle_script() {
-  while (next_item_ < script_.items.size()) {
-    const ScriptItem& item = script_.items[next_item_];
-    if (item.kind == ScriptItem::Kind::wait) {
-      next_key_at_ += item.wait;
-    } else if (item.kind == ScriptItem::Kind::idle) {
-      idle_gate_ = true;
-    } else {
-      return;
-    }
+  while (next_item_ < script_.items.size() &&
+         script_.items[next_item_].kind == ScriptItem::Kind::wait) {
+    next_key_at_ += script_.items[next_item_].wait;
     ++next_item_;
   }
 }
@@ -31,12 +26,16 @@ std::optional<MachineTime> HeadlessMachine::next_script_time(bool key_wait) {
   settle_script();
   if (next_item_ >= script_.items.size()) return std::nullopt;
   const ScriptItem& item = script_.items[next_item_];
-  if (idle_gate_ && !(key_wait && queue_.empty())) return std::nullopt;
-  if (item.kind == ScriptItem::Kind::press && item.needs_room && queue_.full()) return std::nullopt;
+  // `idle` happens once the program waits for a key with nothing in the queue.
+  if (item.kind == ScriptItem::Kind::idle && !(key_wait && queue_.empty())) return std::nullopt;
+  // A held program swallows the key that releases it, so that key needs no room.
+  if (item.kind == ScriptItem::Kind::press && item.needs_room && queue_.full() && !held_wait_)
+    return std::nullopt;
   return next_key_at_ > now_ ? next_key_at_ : now_;
 }
 
 void HeadlessMachine::deliver(const ScriptItem& item) {
+  if (item.kind == ScriptItem::Kind::idle) return;
   if (item.kind == ScriptItem::Kind::snap) {
     std::string path = snap_directory_.empty() ? item.file : snap_directory_ + "/" + item.file;
     std::string error;
@@ -83,7 +82,6 @@ void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key
 
 void HeadlessMachine::run_script_event() {
   const ScriptItem& item = script_.items[next_item_++];
-  idle_gate_ = false;
   next_key_at_ = now_;
   deliver(item);
 }
@@ -100,6 +98,7 @@ void HeadlessMachine::wait(WaitFor why) {
   ++wait_calls_;
   if (closing_) throw MachineClosed{};
   const bool key_wait = waits_for_key(why);
+  held_wait_ = why == WaitFor::held;
   std::optional<MachineTime> next = next_script_time(key_wait);
   if (tone_listener_ != nullptr && (!next || next_tick_at_ < *next)) next = next_tick_at_;
   // Nothing left to happen: the run ends as if the window had been closed.
@@ -111,6 +110,7 @@ void HeadlessMachine::wait(WaitFor why) {
 
 void HeadlessMachine::delay(MachineTime duration) {
   if (closing_) throw MachineClosed{};
+  held_wait_ = false;
   advance_to(now_ + duration, false, false);
 }
 

@@ -73,8 +73,8 @@ class HeadlessMachine final : public Machine {
 
   KeyScript script_;
   std::size_t next_item_ = 0;
-  MachineTime next_key_at_ = 0;  // when the next press or snap is due
-  bool idle_gate_ = false;       // the next press waits for a key wait with an empty queue
+  MachineTime next_key_at_ = 0;  // when the next press, snap or idle is due
+  bool held_wait_ = false;       // the program waits, held, for the key that releases it
   MachineTime now_ = 0;
   bool redirected_ = false;
   bool display_available_ = true;

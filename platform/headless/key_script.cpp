@@ -122,10 +122,11 @@ ScriptItem press_item(const Chord& chord, int line) {
       add(it->second, false, false);
     }
   }
-  // Break and Pause are taken by the keyboard handler, and Num Lock types nothing: none of
-  // them needs room in the type-ahead queue.
-  const bool takes_no_room =
-      (chord.scan == ScanBreak && chord.mods.ctrl) || chord.scan == ScanNumLock;
+  // Break and Pause are taken by the keyboard handler, and Num Lock, Shift, Ctrl and Alt alone
+  // type nothing: none of them needs room in the type-ahead queue.
+  const bool takes_no_room = (chord.scan == ScanBreak && chord.mods.ctrl) ||
+                             chord.scan == ScanNumLock || chord.scan == ScanShift ||
+                             chord.scan == ScanCtrl || chord.scan == ScanAlt;
   item.needs_room = !takes_no_room;
   return item;
 }
@@ -282,15 +283,23 @@ KeyScript parse_key_script(std::string_view text) {
     std::string_view command = line.substr(0, space);
     std::string_view argument =
         space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-    // A trailing comment, except after `type`, whose text may hold '#'.
     if (command != "type") {
       if (auto hash = argument.find('#'); hash != std::string_view::npos)
         argument = argument.substr(0, hash);
       argument = trim(argument);
     } else {
-      // Only the one blank after the command separates; the rest, blanks included, is typed.
+      // Only the one blank after the command separates; the rest, blanks included, is typed,
+      // up to a '#' that follows a blank, which starts a comment (\x23 types that '#').
       argument = raw.substr(raw.find_first_not_of(" \t") + command.size());
       if (!argument.empty()) argument.remove_prefix(1);
+      for (std::size_t i = 1; i < argument.size(); ++i) {
+        if (argument[i] == '#' && (argument[i - 1] == ' ' || argument[i - 1] == '\t')) {
+          argument = argument.substr(0, i);
+          while (!argument.empty() && (argument.back() == ' ' || argument.back() == '\t'))
+            argument.remove_suffix(1);
+          break;
+        }
+      }
       while (!argument.empty() && argument.back() == '\r') argument.remove_suffix(1);
     }
 
