@@ -71,7 +71,7 @@ void Runtime::latch(std::atomic<bool>& request) {
 }
 
 bool Runtime::on_key(const KeyEvent& event) {
-  const bool held = held_.load(std::memory_order_acquire);
+  const bool held = paused_.load(std::memory_order_acquire);
   if (!event.down && !held) return false;
   const bool is_break = event.scan == ScanScrollLock && event.mods.ctrl;
   const bool is_pause = event.scan == ScanNumLock && !event.extended && event.mods.ctrl;
@@ -123,16 +123,14 @@ void Runtime::take_requests() {
     if (close_request_.load(std::memory_order_acquire)) shut_down(Cause::closed);
     if (printer_request_.exchange(false)) printer_echo_ = !printer_echo_;
     if (pause_request_.exchange(false)) {
-      paused_ = !paused_;
-      held_.store(paused_, std::memory_order_release);
+      paused_.store(!paused_.load(std::memory_order_relaxed), std::memory_order_release);
     }
     if (break_request_.exchange(false)) {
       break_requested_ = true;
-      paused_ = false;
-      held_.store(false, std::memory_order_release);
+      paused_.store(false, std::memory_order_release);
     }
     if (latched_.load(std::memory_order_acquire)) continue;
-    if (!paused_) break;
+    if (!paused_.load(std::memory_order_relaxed)) break;
     // Held: tones already queued go on sounding while we wait for the releasing key.
     wait(WaitFor::held);
   }

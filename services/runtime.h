@@ -89,7 +89,7 @@ class Runtime final : public InputHandler {
   void set_screen_console(ScreenConsole* console) { screen_console_ = console; }
 
   bool printer_echo() const { return printer_echo_; }
-  bool paused() const { return paused_; }
+  bool paused() const { return paused_.load(std::memory_order_acquire); }
   Step current_step() const { return step_; }
 
   // InputHandler, called by the machine (on the window: from its main thread).
@@ -110,7 +110,6 @@ class Runtime final : public InputHandler {
   ScreenConsole* screen_console_ = nullptr;
   std::vector<std::pair<EndStage, std::function<void()>>> end_actions_;
   bool printer_echo_ = false;
-  bool paused_ = false;
   bool break_requested_ = false;
   bool ending_ = false;
   // Latched by the keyboard handler, taken by the check point.
@@ -119,7 +118,8 @@ class Runtime final : public InputHandler {
   std::atomic<bool> pause_request_{false};
   std::atomic<bool> printer_request_{false};
   std::atomic<bool> close_request_{false};
-  std::atomic<bool> held_{false};  // mirrors paused_ for the handler's thread
+  // Whether the program is held; read by the handler's thread, written by the check point.
+  std::atomic<bool> paused_{false};
 };
 
 }  // namespace vl
