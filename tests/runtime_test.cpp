@@ -27,6 +27,14 @@ void poll_forever(Runtime& runtime) {
   }
 }
 
+// Starts the run, lets the machine deliver the script's first keys, then runs one check point
+// (which holds until a releasing key when the first keys latched a pause).
+void first_keys_then_check_point(World& w) {
+  w.s.runtime.start();
+  w.s.runtime.wait(WaitFor::key_poll);
+  w.s.runtime.statement_hook(PlayStep);
+}
+
 TEST(Runtime, CheckPointWithNothingLatchedChangesNothing) {
   World w;
   w.s.runtime.start();
@@ -123,9 +131,7 @@ TEST(Runtime, PauseHoldsUntilTheNextKeyAndBreakReleasesIt) {
   for (const char* release : {"key Ctrl+Break", "key X", "key Ctrl+NumLock\nwait 1000\nkey Z"}) {
     SCOPED_TRACE(release);
     World w(std::string("key Ctrl+NumLock\nwait 2000\n") + release + "\nwait 9000\nkey Space");
-    w.s.runtime.start();
-    w.s.runtime.wait(WaitFor::key_poll);   // the pause is latched
-    w.s.runtime.statement_hook(PlayStep);  // held here until the releasing key
+    first_keys_then_check_point(w);  // the pause is latched: held there until the releasing key
     EXPECT_FALSE(w.s.runtime.paused());
     EXPECT_GE(w.machine.now(), 2 * Second);
     EXPECT_LT(w.machine.now(), 4 * Second);
@@ -136,18 +142,14 @@ TEST(Runtime, PauseHoldsUntilTheNextKeyAndBreakReleasesIt) {
 
 TEST(Runtime, KeysAfterTheReleasingOneReachTheQueue) {
   World w("key Ctrl+NumLock\nidle\nkey X\ntype 6");
-  w.s.runtime.start();
-  w.s.runtime.wait(WaitFor::key_poll);
-  w.s.runtime.statement_hook(PlayStep);  // X releases the program and is swallowed
+  first_keys_then_check_point(w);  // X releases the program and is swallowed
   w.s.runtime.wait(WaitFor::key_poll);
   EXPECT_EQ(w.machine.key_queue().pop(), (KeyPair{'6', 0x07}));
 }
 
 TEST(Runtime, PrinterKeyWhileHeldSwitchesTheCopyAndKeepsTheProgramHeld) {
   World w("key Ctrl+NumLock\nwait 1000\nkey Ctrl+PrtSc\nwait 1000\nkey Space");
-  w.s.runtime.start();
-  w.s.runtime.wait(WaitFor::key_poll);
-  w.s.runtime.statement_hook(PlayStep);
+  first_keys_then_check_point(w);
   EXPECT_GE(w.machine.now(), 2 * Second);   // only Space released it
   EXPECT_TRUE(w.s.runtime.printer_echo());  // switched once, not back again on the way up
   EXPECT_TRUE(w.machine.key_queue().empty());
@@ -166,9 +168,7 @@ TEST(Runtime, KeyReleasesAHeldProgramEvenWithTheQueueFull) {
 
 TEST(Runtime, HeldProgramPassesShiftAndSwallowsLockKeys) {
   World w("key Ctrl+NumLock\nwait 1000\nkey Shift\nkey NumLock\nkey Alt\nwait 1000\nkey Space");
-  w.s.runtime.start();
-  w.s.runtime.wait(WaitFor::key_poll);
-  w.s.runtime.statement_hook(PlayStep);
+  first_keys_then_check_point(w);
   EXPECT_GE(w.machine.now(), 2 * Second);  // only Space released it
 }
 
@@ -183,9 +183,7 @@ TEST(Runtime, RequestsBetweenCheckPointsAreTakenPrinterPauseBreak) {
 
 TEST(Runtime, PrinterKeyFlipsTheEchoAndReachesTheQueue) {
   World w("key Ctrl+PrtSc\nidle\nkey Ctrl+PrtSc");
-  w.s.runtime.start();
-  w.s.runtime.wait(WaitFor::key_poll);
-  w.s.runtime.statement_hook(PlayStep);
+  first_keys_then_check_point(w);
   EXPECT_TRUE(w.s.runtime.printer_echo());
   EXPECT_EQ(w.machine.key_queue().pop(), (KeyPair{0, 114}));
   w.s.runtime.wait(WaitFor::key_poll);
