@@ -11,11 +11,8 @@ program=$(realpath "${1:?usage: window_idle.sh PROGRAM [SECONDS]}")
 seconds=${2:-10}
 # shellcheck source=bench/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
-# shellcheck disable=SC2086
-"$program" --scale 1 ${VALOUNARI_ARGS:-} </dev/null >/dev/null 2>"$work/err" &
-game_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-xdotool windowfocus --sync "$window"
+# shellcheck disable=SC2119
+start_game
 sleep 5  # the title
 xdotool key x
 sleep 1

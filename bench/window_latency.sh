@@ -12,12 +12,7 @@ program=$(realpath "${1:?usage: window_latency.sh PROGRAM}")
 # shellcheck source=bench/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 log="$work/latency.log"
-# shellcheck disable=SC2086
-VALOUNARI_LATENCY_LOG="$log" "$program" --scale 1 ${VALOUNARI_ARGS:-} \
-  </dev/null >/dev/null 2>"$work/err" &
-game_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-xdotool windowfocus --sync "$window"
+start_game VALOUNARI_LATENCY_LOG="$log"
 sleep 5  # the title
 xdotool key x
 sleep 1

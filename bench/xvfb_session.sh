@@ -25,3 +25,14 @@ export DISPLAY
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
 export SDL_DISKAUDIOFILE="$work/audio.raw"
+
+# start_game [VAR=VALUE...]: starts the program at scale 1 (with VALOUNARI_ARGS), with those
+# variables in its environment, and focuses its window; sets $game_pid and $window.
+start_game() {
+  # $program is set by the script that sources this file.
+  # shellcheck disable=SC2086,SC2154
+  env "$@" "$program" --scale 1 ${VALOUNARI_ARGS:-} </dev/null >/dev/null 2>"$work/err" &
+  game_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
+  xdotool windowfocus --sync "$window"
+}
