@@ -366,6 +366,21 @@ TEST(SizePrompt, IntegerPartOfTheAnswerIsTheSize) {
   }
 }
 
+TEST(SizePrompt, KeysWithoutAKeyTextAreNotTyped) {
+  // 0xFD, and the prefixes 0xE0 and 0xF0 of an extended key with no scan code: the editor
+  // never sees them, so the answer is 5 and the echo shows only the 5.
+  for (const std::string typed : {"\\xFD5", "\\xE05", "\\xF05", "\\xE0\\xF05\\xFD"}) {
+    World w("idle\ntype " + typed + "\\r\n");
+    w.s.runtime.start();
+    w.s.screen.enter_graphics_mode();
+    Game g(w.s);
+    g.ask_board_size();
+    EXPECT_EQ(g.board_size, 5.0f) << typed;
+    EXPECT_EQ(text_row(w.s.screen.frame(), 4), " Zadej obtiznost (5-17):? 5") << typed;
+    EXPECT_EQ(w.s.screen.text_cursor(), (TextCursor{5, 1})) << typed;
+  }
+}
+
 // --- The title -----------------------------------------------------------------------------
 
 TEST(Title, FifteenPairsOfCirclesAndTheCaption) {
