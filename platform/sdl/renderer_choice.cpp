@@ -28,7 +28,8 @@ bool has_gpu() {
 }  // namespace
 
 SDL_Renderer* create_renderer(SDL_Window* window) {
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && !has_gpu()) {
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if ((chosen == nullptr || *chosen == '\0') && !has_gpu()) {
     // Without this SDL would put the window's image behind a GL texture after all.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
