@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,21 +14,38 @@
 namespace vl {
 
 // Machine time counts cycles of the PC timer's 1 193 180 Hz input clock, so the tone clock's
-// period of 2048 cycles is exact and never drifts.
-using MachineTime = std::int64_t;
-inline constexpr std::int64_t TimerClockHz = 1'193'180;
-inline constexpr MachineTime TonePeriod = 2048;
+// period of 2048 cycles is exact and never drifts. A duration type of its own, so that cycles
+// cannot be mixed with samples, microseconds or nanoseconds without a conversion.
+using MachineTime = std::chrono::duration<std::int64_t, std::ratio<1, 1'193'180>>;
+inline constexpr std::int64_t TimerClockHz = MachineTime::period::den;
+inline constexpr MachineTime TonePeriod{2048};
 
-// Whole microseconds since the start, rounded down (the tone log's unit).
-constexpr std::int64_t to_microseconds(MachineTime t) {
-  return t * 1'000'000 / TimerClockHz;
+// Whole microseconds, rounded down (the tone log's unit).
+constexpr std::chrono::microseconds to_microseconds(MachineTime t) {
+  return std::chrono::floor<std::chrono::microseconds>(t);
 }
-// Nearest machine time for a span given in microseconds.
-constexpr MachineTime from_microseconds(std::int64_t us) {
-  return (us * TimerClockHz + 500'000) / 1'000'000;
+// Nearest machine time for a span in microseconds, halves rounded up (script waits, delays).
+constexpr MachineTime nearest_machine_time(std::chrono::microseconds us) {
+  return MachineTime{(us.count() * TimerClockHz + 500'000) / 1'000'000};
+}
+// Whole nanoseconds, rounded down; split so that it cannot overflow in any run's lifetime.
+constexpr std::chrono::nanoseconds to_nanoseconds(MachineTime t) {
+  constexpr std::int64_t NanosPerSecond = 1'000'000'000;
+  const std::int64_t c = t.count();
+  return std::chrono::nanoseconds{c / TimerClockHz * NanosPerSecond +
+                                  c % TimerClockHz * NanosPerSecond / TimerClockHz};
+}
+// Machine time of a span in nanoseconds, rounded down; split like to_nanoseconds.
+constexpr MachineTime floor_machine_time(std::chrono::nanoseconds ns) {
+  constexpr std::int64_t NanosPerSecond = 1'000'000'000;
+  const std::int64_t c = ns.count();
+  return MachineTime{c / NanosPerSecond * TimerClockHz +
+                     c % NanosPerSecond * TimerClockHz / NanosPerSecond};
 }
 // The click: 33 periods of the tone clock, 56.64 ms.
-static_assert(to_microseconds(33 * TonePeriod) == 56'641);
+static_assert(to_microseconds(33 * TonePeriod) == std::chrono::microseconds{56'641});
+static_assert(to_nanoseconds(MachineTime{TimerClockHz}) == std::chrono::seconds{1});
+static_assert(floor_machine_time(std::chrono::seconds{1}) == MachineTime{TimerClockHz});
 
 inline constexpr int ScreenWidth = 640;
 inline constexpr int ScreenHeight = 480;
@@ -87,11 +105,20 @@ class InputHandler {
   ~InputHandler() = default;
 };
 
+// What one tick of the tone clock wants done. The machine stamps it with the tick's own time
+// and applies it after the tick has returned, so a tick never calls back into the machine.
+struct ToneTick {
+  enum class Speaker : std::uint8_t { unchanged, on, off };
+  Speaker speaker = Speaker::unchanged;
+  std::uint16_t divisor = 0;  // with Speaker::on
+  bool stop_clock = false;    // the engine went off: no further tick after this one
+};
+
 // Called by the machine at every period of the tone clock while it runs. The headless machine
 // calls it from inside its time calls; the window from its audio or timer thread.
 class ToneClockListener {
  public:
-  virtual void on_tone_tick() = 0;
+  virtual ToneTick on_tone_tick() = 0;
 
  protected:
   ~ToneClockListener() = default;
@@ -143,8 +170,11 @@ class Machine {
   // The speaker sounds 1 193 180 / divisor Hz from now() on.
   virtual void speaker_on(std::uint16_t divisor) = 0;
   virtual void speaker_off() = 0;
-  // Starts the tone clock; its first tick comes one period after now().
+  // Starts the tone clock; its first tick comes one period after now(). Game thread only.
   virtual void start_tone_clock(ToneClockListener* listener) = 0;
+  // Returns only when no tick is running or will run (a running tick's ToneTick has been
+  // applied); harmless when the clock is not running. Never call it, or start_tone_clock(),
+  // with a lock held that the tick takes. Game thread only.
   virtual void stop_tone_clock() = 0;
 
   // --- console ---

@@ -20,7 +20,7 @@ constexpr std::uint8_t ScanInsert = 0x52;
 constexpr std::string_view ModuleName = "7KQZ";
 
 // The pause before the key prompt waits (200 x 1000 empty passes on the old machine).
-constexpr MachineTime PromptPause = TimerClockHz / 10;
+constexpr MachineTime PromptPause{TimerClockHz / 10};
 
 }  // namespace
 

@@ -53,7 +53,7 @@ TEST_P(ToneTable, SoundsItsDivisorForItsLength) {
   const ToneCase c = GetParam();
   World w;
   w.s.tones.play_tone(c.frequency, c.duration);
-  EXPECT_EQ(w.machine.now(), 0) << "the call returns at once";
+  EXPECT_EQ(w.machine.now(), MachineTime{0}) << "the call returns at once";
   EXPECT_TRUE(w.s.tones.engine_on());
   EXPECT_EQ(w.s.tones.waiting(), 1);
   sound_out(w);
@@ -86,8 +86,8 @@ TEST(Tones, ClickLasts33PeriodsOf2048TimerCycles) {
   sound_out(w);
   const auto& log = w.machine.speaker_log();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[1].at - log[0].at, 33 * 2048);
-  EXPECT_EQ(to_microseconds(log[1].at - log[0].at), 56'641);  // 56.641 ms
+  EXPECT_EQ(log[1].at - log[0].at, MachineTime{33 * 2048});
+  EXPECT_EQ(to_microseconds(log[1].at - log[0].at).count(), 56'641);  // 56.641 ms
   EXPECT_EQ(tone_log_text(log), "1716 on 32248\n58358 off\n");
 }
 
@@ -108,7 +108,8 @@ TEST(Tones, ClicksInQuickSuccessionArePacedOnePer33Periods) {
     w.s.tones.play_tone(37, 1);
     returned.push_back(w.machine.now());
   }
-  EXPECT_EQ(returned, (std::vector<MachineTime>{0, 0, 33 * P, 66 * P, 99 * P, 132 * P}));
+  EXPECT_EQ(returned, (std::vector<MachineTime>{MachineTime{0}, MachineTime{0}, 33 * P, 66 * P,
+                                                99 * P, 132 * P}));
   sound_out(w);
   std::vector<SpeakerChange> expected;
   for (int i = 0; i < 6; ++i) expected.push_back(on(P + i * 33 * P, 32248));
@@ -120,7 +121,7 @@ TEST(Tones, ThirdCallReturnsWhenFirstToneHasOnePeriodLeft) {
   World w;
   w.s.tones.play_tone(100, 5);
   w.s.tones.play_tone(120, 5);
-  EXPECT_EQ(w.machine.now(), 0);
+  EXPECT_EQ(w.machine.now(), MachineTime{0});
   EXPECT_EQ(w.s.tones.waiting(), 2);
   w.s.tones.play_tone(140, 5);
   EXPECT_EQ(w.machine.now(), P + 164 * P);
@@ -199,7 +200,7 @@ TEST(Tones, FrequencyZeroIsAnInaudibleToneThatLaterCallsWaitFor) {
   World w;
   w.s.tones.play_tone(0, 5);
   w.s.tones.play_tone(37, 1);
-  EXPECT_EQ(w.machine.now(), 0);
+  EXPECT_EQ(w.machine.now(), MachineTime{0});
   w.s.tones.play_tone(37, 1);
   EXPECT_EQ(w.machine.now(), 165 * P);
   sound_out(w);
@@ -273,7 +274,7 @@ TEST(Tones, BreakWhileWaitingEndsTheProgramFromInsideTheCall) {
             0);
   EXPECT_FALSE(returned);
   EXPECT_EQ(w.machine.console_output(), "*Rupture*");
-  const MachineTime pressed = from_microseconds(100'000);
+  const MachineTime pressed = nearest_machine_time(std::chrono::microseconds{100'000});
   EXPECT_GE(w.machine.now(), pressed);
   EXPECT_LE(w.machine.now(), pressed + P);
   ASSERT_EQ(w.machine.speaker_log().size(), 2u);
@@ -293,9 +294,25 @@ TEST(Tones, BreakWhileWaitingOnTheConsoleShowsThePrompt) {
   expect_engine_idle(w);
 }
 
+// An engine that goes away with its tone still sounding (an exception unwinding the services)
+// takes itself off the tone clock, so the clock never ticks into freed memory.
+TEST(Tones, EngineDestroyedWhileSoundingLeavesTheClock) {
+  HeadlessMachine machine;
+  {
+    Services s(machine);
+    s.tones.play_tone(100, 5);
+    machine.delay(10 * P);
+    ASSERT_TRUE(machine.tone_clock_running());
+  }
+  EXPECT_FALSE(machine.tone_clock_running());
+  machine.delay(200 * P);  // no tick may reach the destroyed engine (ASan would tell)
+}
+
 TEST(ToneLog, OneLinePerChangeInMicroseconds) {
-  const std::vector<SpeakerChange> log = {
-      on(0, 32248), off(33 * P), {TimerClockHz, Kind::bell, 0}, on(2 * TimerClockHz + 1, 18)};
+  const std::vector<SpeakerChange> log = {on(MachineTime{0}, 32248),
+                                          off(33 * P),
+                                          {MachineTime{TimerClockHz}, Kind::bell, 0},
+                                          on(MachineTime{2 * TimerClockHz + 1}, 18)};
   EXPECT_EQ(tone_log_text(log), "0 on 32248\n56641 off\n1000000 bell\n2000000 on 18\n");
 }
 

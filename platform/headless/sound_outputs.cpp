@@ -12,7 +12,8 @@ namespace vl {
 
 namespace {
 
-constexpr MachineTime WavTail = SpeakerSynth::BellLength + TimerClockHz / 20;  // bell + 50 ms
+constexpr MachineTime WavTail =
+    SpeakerSynth::BellLength + MachineTime{TimerClockHz / 20};  // bell + 50 ms
 
 // Samples rendered and written at a time: the memory a WAV costs, whatever its length.
 constexpr std::size_t WavBlockFrames = 64 * 1024;
@@ -30,7 +31,7 @@ std::string hours_minutes(std::int64_t frames) {
 std::string tone_log_text(const std::vector<SpeakerChange>& changes) {
   std::string text;
   for (const SpeakerChange& change : changes) {
-    text += std::to_string(to_microseconds(change.at));
+    text += std::to_string(to_microseconds(change.at).count());
     switch (change.kind) {
       case SpeakerChange::Kind::on:
         text += " on " + std::to_string(change.divisor);
