@@ -124,7 +124,12 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
       {"--screenshot x.png", "", "need --headless"},
       {"--headless --keys", "", "option --keys needs a value"},
       {"--headless", "idle\nkey Space\nkey Hyper+Q\n", "line 3: unknown key 'Hyper+Q'"},
-      {"--headless --keys /nonexistent/keys", "", "cannot read the key script"},
+      {"--headless --keys /nonexistent/keys", "",
+       "valounari: /nonexistent/keys: No such file or directory\n"},
+      {"--headless --keys /", "", "valounari: /: Is a directory\n"},
+      {"--headless --keys /dev/zero", "", "valounari: /dev/zero: longer than a key script may be"},
+      {"--headless --wav /dev/null", "key Space\nwait 86400000\nwait 86400000\nkey Space\n",
+       "valounari: /dev/null: 48 h 00 min of sound, more than a WAV file holds (12 h 25 min)\n"},
       {"--headless --screenshot /nonexistent/x.png", "type 1",
        "valounari: /nonexistent/x.png: No such file or directory\n"},
   };
