@@ -10,18 +10,25 @@
 namespace vl {
 namespace {
 
+// A step of a script, with its own copy of a snap's file name.
+struct Step : KeyScript::Step {
+  std::string file;
+};
+
 // Every step of a script, in order.
-std::vector<KeyScript::Step> steps_of(std::string_view text) {
-  std::vector<KeyScript::Step> steps;
-  for (KeyScript script = parse_key_script(text); !script.at_end(); script.advance())
-    steps.push_back(script.step());
+std::vector<Step> steps_of(std::string_view text) {
+  std::vector<Step> steps;
+  for (KeyScript script = parse_key_script(text); !script.at_end(); script.advance()) {
+    const KeyScript::Step step = script.step();
+    steps.push_back({step, std::string(step.file)});
+  }
   return steps;
 }
 
 // The queue entries that a script's presses make, through the PC key translation.
 std::vector<KeyPair> pairs_of(const std::string& script) {
   std::vector<KeyPair> pairs;
-  for (const KeyScript::Step& step : steps_of(script)) {
+  for (const Step& step : steps_of(script)) {
     if (step.kind != KeyScript::Kind::press) continue;
     for (const KeyEvent& event : press_events(step.chord)) {
       if (auto pair = translate_key(event)) pairs.push_back(*pair);
