@@ -29,7 +29,13 @@ const char* const UsageText =
     "  --redirected       standard output counts as redirected to a file\n"
     "\n"
     "  --help             this text\n"
-    "  --version          the program's version\n";
+    "  --version          the program's version\n"
+    "\n"
+    "Exit status:\n"
+    "  0   every end of the game: a win, a loss, a break, a run-time error, the window\n"
+    "      closed\n"
+    "  2   a bad option or key script, or an output file that cannot be written\n"
+    "  70  an internal failure of the program\n";
 
 namespace {
 

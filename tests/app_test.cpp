@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -168,6 +170,31 @@ TEST(App, HelpAndVersion) {
   const Outcome version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("valounari ", 0), 0u);
+}
+
+// The statuses that a text lists: the numbers that start the lines of its status section.
+std::set<int> statuses_listed(const std::string& text, const std::string& heading,
+                              const std::string& end, const std::regex& line) {
+  const auto from = text.find(heading);
+  if (from == std::string::npos) return {};
+  const std::string section = text.substr(from, text.find(end, from + heading.size()) - from);
+  std::set<int> statuses;
+  for (std::sregex_iterator it(section.begin(), section.end(), line), stop; it != stop; ++it)
+    statuses.insert(std::stoi((*it)[1]));
+  return statuses;
+}
+
+TEST(App, ReadmeHelpAndManPageListTheSameStatuses) {
+  const std::set<int> expected{0, 2, 70};
+  const std::string source = VL_SOURCE_DIR;
+  EXPECT_EQ(statuses_listed(run("--help").out, "Exit status:", "\n\n", std::regex("\n  ([0-9]+) ")),
+            expected);
+  EXPECT_EQ(statuses_listed(slurp(source + "/README.md"), "Exit status:", "\n\n#",
+                            std::regex("\n- ([0-9]+):")),
+            expected);
+  EXPECT_EQ(statuses_listed(slurp(source + "/docs/valounari.6"), ".SH EXIT STATUS", "\n.SH",
+                            std::regex("\n([0-9]+) ")),
+            expected);
 }
 
 TEST(App, KeysFromStandardInput) {
