@@ -163,6 +163,47 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
   }
 }
 
+TEST(App, OptionsFollowGnuConventions) {
+  // A value in the next argument or after '=' is the same.
+  const std::string script = std::string(TitleAndSize5) + "idle\ntype 45668844\n";
+  const std::string keys = temp_path("gnu.keys");
+  std::ofstream(keys) << script;
+  const std::string spaced = temp_path("spaced.txt"), joined = temp_path("joined.txt");
+  EXPECT_EQ(run("--headless --keys " + keys + " --screen-text " + spaced).status, 0);
+  EXPECT_EQ(run("--headless --keys=" + keys + " --screen-text=" + joined + " --").status, 0);
+  EXPECT_NE(slurp(spaced).find(" Prohral jste."), std::string::npos);
+  EXPECT_EQ(slurp(spaced), slurp(joined));
+
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case refused[] = {
+      {"--headless -- --redirected", "unexpected argument '--redirected'"},  // '--' ends them
+      {"--headless stray", "unexpected argument 'stray'"},
+      {"--headless -", "unexpected argument '-'"},
+      {"--headless --redirected=yes", "option --redirected takes no value"},
+      {"--headless --bogus=1", "unknown option '--bogus=1'"},
+      {"--headless --wav=", "option --wav needs a value"},
+      {"--scale=0", "--scale needs a whole number from 1 to 16"},
+      {"--scale=2 --headless", "--scale, --fullscreen and --mute are for the window"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(c.args, "", "gnu");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST(App, HelpFitsEightyColumns) {
+  const Outcome help = run("--help");
+  std::istringstream lines(help.out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_LT(line.size(), 80u) << line;
+  EXPECT_GT(count, 20);
+}
+
 TEST(App, HelpAndVersion) {
   const Outcome help = run("--help");
   EXPECT_EQ(help.status, 0);
