@@ -42,15 +42,17 @@ bool WakeCounter::closing() const {
   return closing_;
 }
 
-void WakeCounter::wait_event(bool ticks, std::optional<Steady::time_point> until) {
+bool WakeCounter::wait_event(bool ticks, std::optional<Steady::time_point> until) {
   std::unique_lock lock(mutex_);
   auto ready = [&] { return closing_ || keys_ != keys_seen_ || (ticks && ticks_ != ticks_seen_); };
+  bool woken = true;
   if (until)
-    cv_.wait_until(lock, *until, ready);
+    woken = cv_.wait_until(lock, *until, ready);
   else
     cv_.wait(lock, ready);
   keys_seen_ = keys_;
   ticks_seen_ = ticks_;
+  return woken;
 }
 
 std::uint64_t WakeCounter::generation() const {
@@ -58,9 +60,9 @@ std::uint64_t WakeCounter::generation() const {
   return generation_;
 }
 
-void WakeCounter::wait_change(std::uint64_t since, Steady::time_point until) {
+bool WakeCounter::wait_change(std::uint64_t since, Steady::time_point until) {
   std::unique_lock lock(mutex_);
-  cv_.wait_until(lock, until, [&] { return generation_ != since; });
+  return cv_.wait_until(lock, until, [&] { return generation_ != since; });
 }
 
 }  // namespace vl

@@ -24,13 +24,15 @@ class WakeCounter {
   bool closing() const;
   // Sleeps until a key, or a tick when `ticks` is set, was counted since the last wait_event()
   // returned, until closing, or until `until` (no limit when empty). Something counted while
-  // nobody waited wakes the next call at once: the caller may not have seen it.
-  void wait_event(bool ticks, std::optional<Steady::time_point> until);
+  // nobody waited wakes the next call at once: the caller may not have seen it. False when it
+  // returned for `until`.
+  bool wait_event(bool ticks, std::optional<Steady::time_point> until);
 
   // Game thread: for a wait on machine time. `generation()` before looking at the clock, then
-  // `wait_change(that, until)` sleeps until any signal above came after it, or until `until`.
+  // `wait_change(that, until)` sleeps until any signal above came after it, or until `until`
+  // (then false).
   std::uint64_t generation() const;
-  void wait_change(std::uint64_t since, Steady::time_point until);
+  bool wait_change(std::uint64_t since, Steady::time_point until);
 
  private:
   mutable std::mutex mutex_;
