@@ -26,11 +26,12 @@ check-asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
-# The threaded tests (the window's pieces and the window itself) under ThreadSanitizer.
+# The threaded tests (the window's pieces and the window itself) under ThreadSanitizer. Not
+# -Werror: GCC's flow warnings misfire on the instrumented code (`make build` is the gate).
 check-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DVL_WERROR=ON -DVL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(TSAN_BUILD) -DVL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target vl_threads_tests
-	TSAN_OPTIONS="halt_on_error=1 $${TSAN_OPTIONS:-}" \
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp $${TSAN_OPTIONS:-}" \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -L threads
 
 # Benchmarks: an optimised build of bench/, figures on standard output.

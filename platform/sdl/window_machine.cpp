@@ -39,7 +39,8 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// The longest a wait sleeps before the caller looks again.
+// The longest a wait sleeps before the caller looks again. Only a safety net: every key, tick,
+// clock step and close wakes wait() and delay() (WakeCounter), so no caller needs it.
 constexpr auto WaitCap = std::chrono::milliseconds(20);
 // A delay that starts this long after the last one ended starts afresh instead of catching up.
 constexpr MachineTime DelayRestart{TimerClockHz / 20};
