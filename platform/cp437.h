@@ -18,7 +18,4 @@ std::string cp437_to_utf8(std::string_view cp437);
 // and the bell stay control characters.
 std::string console_text_to_utf8(std::string_view cp437);
 
-// Appends `code_point` to `out` as UTF-8.
-void append_utf8(std::string& out, char32_t code_point);
-
 }  // namespace vl

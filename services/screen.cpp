@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "services/flood_fill.h"
+#include "services/round_half_even.h"
 
 namespace vl {
 namespace {
@@ -32,15 +33,6 @@ constexpr std::array<Rgb6, 16> StandardPalette{{
 constexpr std::uint8_t BlankCell = 0x20;
 constexpr std::int16_t Int16Min = -32768;
 constexpr std::int16_t Int16Max = 32767;
-
-// Nearest integer, halves to the even neighbour. The difference from the floor is exact for every
-// float, so the tie test is exact too.
-double round_half_even(double value) {
-  double low = std::floor(value);
-  double rest = value - low;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(low, 2.0) != 0.0)) low += 1.0;
-  return low;
-}
 
 // Nearest integer of num / den (den != 0), halves away from zero.
 std::int64_t divide_round_away(std::int64_t num, std::int64_t den) {

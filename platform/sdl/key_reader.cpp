@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace vl {
 namespace {
@@ -48,27 +50,9 @@ bool is_keypad_cursor(SDL_Scancode code) {
 
 // The first code point of a UTF-8 text; 0 when there is none or it is malformed.
 char32_t first_code_point(const char* text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  if (s[0] < 0x80) return s[0];
-  int length = 0;
-  char32_t cp = 0;
-  if ((s[0] & 0xE0) == 0xC0) {
-    length = 2;
-    cp = s[0] & 0x1F;
-  } else if ((s[0] & 0xF0) == 0xE0) {
-    length = 3;
-    cp = s[0] & 0x0F;
-  } else if ((s[0] & 0xF8) == 0xF0) {
-    length = 4;
-    cp = s[0] & 0x07;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  return cp;
+  const std::string_view view(text);
+  std::size_t at = 0;
+  return view.empty() ? 0 : decode_utf8(view, at).value_or(0);
 }
 
 }  // namespace
