@@ -1,9 +1,11 @@
 #include "services/text.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 
 #include "platform/font.h"
+#include "platform/pc_codes.h"
 
 namespace vl {
 
@@ -14,12 +16,25 @@ constexpr int CellHeight = GlyphHeight;
 constexpr int ViewRows = TextRows - 1;  // rows 1..29 scroll; the last row never does
 static_assert(CellWidth * TextColumns == ScreenWidth && CellHeight * TextRows == ScreenHeight);
 
-// Extended keys that a poll hands on as (0, scan); every other extended key is dropped.
-constexpr bool kept_extended(std::uint8_t scan) {
-  return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-         (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 ||
-         scan == 73 || scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
-}
+// The extended keys that a poll hands on as (0, code); every other extended key is dropped.
+constexpr std::array<bool, 256> KeptExtended = [] {
+  std::array<bool, 256> kept{};
+  auto keep = [&kept](int first, int last) {
+    for (int code = first; code <= last; ++code) kept[static_cast<std::size_t>(code)] = true;
+  };
+  keep(bios::CtrlTwo, bios::CtrlTwo);
+  keep(bios::ShiftTab, bios::ShiftTab);
+  keep(16, 25);  // Alt with the letters of the top row, Q to P
+  keep(30, 38);  // A to L
+  keep(44, 50);  // Z to M
+  keep(bios::F1, bios::F10);
+  for (int code : {bios::Home, bios::Up, bios::PgUp, bios::Left, bios::Right}) keep(code, code);
+  // End, Down, PgDn, Ins, Del; Shift, Ctrl and Alt with F1 to F10; Ctrl with PrtSc and the cursor
+  // keys; Alt with the digits, minus and equals; Ctrl+PgUp; F11, F12 and their Shift, Ctrl and
+  // Alt forms.
+  keep(bios::End, bios::AltF12);
+  return kept;
+}();
 
 }  // namespace
 
@@ -119,7 +134,7 @@ Text TextService::poll_key() {
   if (key->ch == 0xFD) return {};
   // The grey keys' prefixes 0xE0 and 0xF0 mark an extended key like 0 does, scan code 0 included.
   if (key->ch == 0 || key->ch == 0xE0 || key->ch == 0xF0) {
-    if (!kept_extended(key->scan)) return {};
+    if (!KeptExtended[key->scan]) return {};
     return Text{'\0', static_cast<char>(key->scan)};
   }
   return Text(1, static_cast<char>(key->ch));
