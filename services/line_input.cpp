@@ -185,7 +185,7 @@ void LineEditor::write_at(std::size_t i, std::uint8_t byte) {
   }
   const Cell c = cell(i);
   if (c.row < 1) return;  // scrolled away above the screen
-  text_.draw_cell(c.row, c.column, byte, screen_.foreground_colour());
+  screen_.draw_glyph(c.row, c.column, byte, screen_.foreground_colour());
 }
 
 // The cursor goes to the cell of the edit position, opening the next row when the position
@@ -194,25 +194,19 @@ void LineEditor::show_position() {
   if (row_index(pos_) >= rows_.size())
     write_at(pos_, pos_ < line_.size() ? static_cast<std::uint8_t>(line_[pos_]) : ' ');
   const Cell c = cell(pos_);
-  text_.cursor() = TextCursor{c.row, c.column};
+  screen_.set_text_cursor({c.row, c.column});
   screen_.present();
 }
 
 // Exclusive-or of the foreground colour: a second call restores the cell.
 void LineEditor::toggle_mark() {
+  static constexpr std::uint8_t WholeCell[GlyphHeight] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF};
   const Cell c = cell(pos_);
   if (c.row < 1) return;
-  const auto ink = static_cast<std::uint8_t>(screen_.foreground_colour());
-  const std::uint8_t* shape = glyph(LowerHalfBlock);
-  Frame& frame = screen_.frame();
-  const int x0 = GlyphWidth * (c.column - 1);
-  const int y0 = GlyphHeight * (c.row - 1);
-  for (int y = 0; y < GlyphHeight; ++y) {
-    const std::uint8_t bits = insert_mode_ ? shape[y] : 0xFF;
-    for (int x = 0; x < GlyphWidth; ++x) {
-      if (bits & (0x80 >> x)) frame.at(x0 + x, y0 + y) ^= ink;
-    }
-  }
+  screen_.xor_cell(c.row, c.column, insert_mode_ ? glyph(LowerHalfBlock) : WholeCell,
+                   screen_.foreground_colour());
   screen_.present();
 }
 
@@ -227,7 +221,7 @@ void LineEditor::draw_function_key_line() {
       if (field < 10 && at == 0) byte = static_cast<std::uint8_t>('0' + field);
       if (field == 10 && at < 2) byte = at == 0 ? '1' : '0';
     }
-    text_.draw_cell(FunctionKeyRow, column, byte, colour);
+    screen_.draw_glyph(FunctionKeyRow, column, byte, colour);
   }
   screen_.present();
 }
@@ -354,11 +348,13 @@ bool LineEditor::act(Action action) {
 }
 
 std::string LineEditor::run() {
-  TextCursor& cursor = text_.cursor();
+  TextCursor cursor = text_.cursor();
   if (cursor.column > TextColumns) {
     // The prompt filled its row: typing starts at column 1 of the next one.
     text_.put_char(' ');
+    cursor = text_.cursor();
     --cursor.column;
+    screen_.set_text_cursor(cursor);
   }
   start_column_ = cursor.column;
   rows_.assign(1, cursor.row);

@@ -1,7 +1,6 @@
 #include "services/text.h"
 
 #include <array>
-#include <cstring>
 #include <optional>
 
 #include "platform/font.h"
@@ -43,49 +42,25 @@ TextService::TextService(Runtime& runtime, Screen& screen, Machine& machine)
   runtime_.set_screen_console(this);
 }
 
-void TextService::draw_cell(int row, int column, std::uint8_t byte, int colour) {
-  Frame& frame = screen_.frame();
-  frame.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
-  const std::uint8_t* rows = glyph(byte);
-  const int x0 = CellWidth * (column - 1);
-  const int y0 = CellHeight * (row - 1);
-  const auto ink = static_cast<std::uint8_t>(colour);
-  for (int y = 0; y < CellHeight; ++y) {
-    std::uint8_t* line = &frame.at(x0, y0 + y);
-    for (int x = 0; x < CellWidth; ++x) line[x] = (rows[y] & (0x80 >> x)) ? ink : 0;
-  }
-}
-
 void TextService::write_char(std::uint8_t byte) {
-  TextCursor& c = cursor();
-  if (c.column > TextColumns) break_line();
-  draw_cell(c.row, c.column, byte, screen_.foreground_colour());
-  ++c.column;
+  if (cursor().column > TextColumns) break_line();
+  const TextCursor c = cursor();
+  screen_.draw_glyph(c.row, c.column, byte, screen_.foreground_colour());
+  screen_.set_text_cursor({c.row, c.column + 1});
   if (runtime_.printer_echo())
     machine_.printer_write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
 void TextService::break_line() {
-  TextCursor& c = cursor();
+  TextCursor c = cursor();
   c.column = 1;
   if (c.row == TextRows) c.row = ViewRows;
   if (c.row == ViewRows)
-    scroll_rows();
+    screen_.scroll_text_up(ViewRows);
   else
     ++c.row;
+  screen_.set_text_cursor(c);
   if (runtime_.printer_echo()) machine_.printer_write("\r\n");
-}
-
-void TextService::scroll_rows() {
-  Frame& frame = screen_.frame();
-  std::uint8_t* pixels = frame.pixels.data();
-  const std::size_t row_bytes = static_cast<std::size_t>(ScreenWidth) * CellHeight;
-  std::memmove(pixels, pixels + row_bytes, row_bytes * (ViewRows - 1));
-  std::memset(pixels + row_bytes * (ViewRows - 1), 0, row_bytes);
-
-  std::uint8_t* text = frame.text.data();
-  std::memmove(text, text + TextColumns, static_cast<std::size_t>(TextColumns) * (ViewRows - 1));
-  std::memset(text + TextColumns * (ViewRows - 1), ' ', TextColumns);
 }
 
 // Before the graphics mode there is no picture to show; the record is still written.
@@ -104,7 +79,7 @@ void TextService::new_line() {
 }
 
 void TextService::scroll_view() {
-  scroll_rows();
+  screen_.scroll_text_up(ViewRows);
   show();
 }
 
@@ -121,7 +96,7 @@ void TextService::move_cursor(int row, int column) {
   if (row < 1 || row > TextRows || (row == TextRows && function_key_line_))
     runtime_.raise_error(IllegalFunctionCall);
   if (column < 1 || column > TextColumns) runtime_.raise_error(IllegalFunctionCall);
-  cursor() = TextCursor{row, column};
+  screen_.set_text_cursor({row, column});
 }
 
 Text TextService::poll_key() {
