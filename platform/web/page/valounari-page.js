@@ -186,6 +186,7 @@ const valounariPage = (() => {
       wakePosted: false,
       timer: null,
       keyIdle: false,
+      running: false,
       ended: false,
       status: null,
       port: null,
@@ -209,6 +210,7 @@ const valounariPage = (() => {
     };
     s.vl = {
       sleep(deadlineMs, keyIdle, wakeUp) {
+        s.running = true;
         s.wakeUp = wakeUp;
         s.keyIdle = keyIdle !== 0;
         const left = deadlineMs - clockMs();
@@ -270,9 +272,11 @@ const valounariPage = (() => {
   const Flag = {down: 1, repeat: 2, ctrl: 4, shift: 8, alt: 16, numLock: 32, capsLock: 64,
                 altGraph: 128};
 
+  // Keys pressed before the program runs (the module still loading) are dropped: they were
+  // meant for a page that was not there yet, and would end the title before it is seen.
   function send(code, key, down, flags) {
     const s = session;
-    if (!s || s.ended) return;
+    if (!s || !s.running || s.ended) return;
     s.events.push({kind: 'key', code, key, flags: flags | (down ? Flag.down : 0)});
     s.wake();
   }
@@ -370,7 +374,7 @@ const valounariPage = (() => {
           !framePending,
       ended: () => !!session && session.ended,
       status: () => (session ? session.status : null),
-      started: () => !!session,
+      running: () => !!session && session.running,
       consoleText: () => consolePanel.textContent,
       printerText: () => printerPanel.textContent,
       clockSource: () => clock.source,
