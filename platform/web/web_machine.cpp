@@ -15,7 +15,8 @@
 // milliseconds, Infinity for none) or when the page closes; `key_idle` says that the program
 // waits for a key with the queue empty (the tests' cue to press the next one).
 EM_JS(void, vl_web_sleep, (double deadline_ms, int key_idle), {
-  Asyncify.handleSleep(function(wake_up) { Module['vl']['sleep'](deadline_ms, key_idle, wake_up); });
+  Asyncify.handleSleep(
+      function(wake_up) { Module['vl']['sleep'](deadline_ms, key_idle, wake_up); });
 });
 
 // The page clock in milliseconds: never backwards.
@@ -27,7 +28,7 @@ EM_JS(double, vl_web_clock_ms, (), { return Module['vl']['clock'](); });
 EM_JS(int, vl_web_take_event, (char* code, int code_size, char* key, int key_size, int* flags), {
   var e = Module['vl']['takeEvent']();
   if (!e) return 0;
-  if (e['kind'] === 'close') return 2;
+  if (e['kind'] == = 'close') return 2;
   stringToUTF8(e['code'], code, code_size);
   stringToUTF8(e['key'], key, key_size);
   HEAP32[flags >> 2] = e['flags'];
@@ -38,9 +39,8 @@ EM_JS(void, vl_web_display, (int on), { Module['vl']['display'](on); });
 
 // A new picture: 640 x 480 RGBA bytes at `rgba`, valid until the program runs again; drawn at
 // the next frame, or at once when it is the last.
-EM_JS(void, vl_web_picture, (const void* rgba, int last), {
-  Module['vl']['picture'](HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), last);
-});
+EM_JS(void, vl_web_picture, (const void* rgba, int last),
+      { Module['vl']['picture'](HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), last); });
 
 EM_JS(void, vl_web_console, (const char* utf8), { Module['vl']['console'](UTF8ToString(utf8)); });
 EM_JS(void, vl_web_printer, (const char* utf8), { Module['vl']['printer'](UTF8ToString(utf8)); });
@@ -49,9 +49,8 @@ EM_JS(void, vl_web_printer, (const char* utf8), { Module['vl']['printer'](UTF8To
 EM_JS(int, vl_web_sound_live, (), { return Module['vl']['soundLive']() ? 1 : 0; });
 
 // 16-bit samples at 48 kHz whose first plays at page clock `start_ms`, the fixed lead later.
-EM_JS(void, vl_web_play, (const std::int16_t* samples, int frames, double start_ms), {
-  Module['vl']['play'](HEAP16.subarray(samples >> 1, (samples >> 1) + frames), start_ms);
-});
+EM_JS(void, vl_web_play, (const std::int16_t* samples, int frames, double start_ms),
+      { Module['vl']['play'](HEAP16.subarray(samples >> 1, (samples >> 1) + frames), start_ms); });
 
 EM_JS(void, vl_web_ended, (int status), { Module['vl']['ended'](status); });
 

@@ -191,6 +191,10 @@ class WebPageTest(unittest.TestCase):
         self.assert_picture(snaps["final"], "outcome")
         self.assertEqual(self.hook("status"), 0)
         self.assertEqual(self.hook("consoleText"), "")
+        # The first key let sound start: machine time came from the audio clock, and the clicks
+        # and the outcome tone were scheduled on it.
+        self.assertEqual(self.hook("clockSource"), "audio")
+        self.assertGreater(self.hook("buffersPlayed"), 0)
         self.assert_page_stayed(focus="again")
         self.assert_no_page_errors()
 

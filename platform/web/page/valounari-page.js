@@ -109,7 +109,9 @@ const valounariPage = (() => {
     source.buffer = buffer;
     source.connect(gain);
     source.start(Math.max(when, now), late);
+    ++buffersPlayed;
   }
+  let buffersPlayed = 0;
 
   function setMuted(on) {
     muted = on;
@@ -378,6 +380,7 @@ const valounariPage = (() => {
       consoleText: () => consolePanel.textContent,
       printerText: () => printerPanel.textContent,
       clockSource: () => clock.source,
+      buffersPlayed: () => buffersPlayed,
       firstCircleAt: () => firstCircleAt,
       latencies: () => latency.samples.slice(),
     },
