@@ -28,7 +28,7 @@ EM_JS(double, vl_web_clock_ms, (), { return Module['vl']['clock'](); });
 EM_JS(int, vl_web_take_event, (char* code, int code_size, char* key, int key_size, int* flags), {
   var e = Module['vl']['takeEvent']();
   if (!e) return 0;
-  if (e['kind'] == = 'close') return 2;
+  if (e['kind'] == 'close') return 2;
   stringToUTF8(e['code'], code, code_size);
   stringToUTF8(e['key'], key, key_size);
   HEAP32[flags >> 2] = e['flags'];
