@@ -238,7 +238,9 @@ void WindowMachine::serve_request() {
     } else if (!video_ok_) {
       answer_ = false;
     } else {
-      answer_ = view_.open(options_.scale, options_.fullscreen, &error);
+      std::string note;
+      answer_ = view_.open(options_.scale, options_.fullscreen, &error, &note);
+      if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
       if (!answer_) std::fprintf(stderr, "valounari: no window: %s\n", error.c_str());
       if (answer_) SDL_StartTextInput();
     }

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The window's edges under a virtual X server with a window manager (openbox): the smallest
+# size it may be given and a scale too large for the screen.
+#   bash tests/window_edges_test.sh path/to/valounari
+# Skips (exit 0) when Xvfb, openbox, xdotool or xprop are missing.
+set -u
+
+program=$(realpath "${1:?usage: window_edges_test.sh PROGRAM}")
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+for tool in Xvfb openbox xdotool xprop; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
+  exit 0
+fi
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+# start_window NAME [OPTION]...: starts the program with no sound card and finds its window.
+start_window() {
+  name=$1
+  shift
+  SDL_AUDIODRIVER=dummy "$program" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
+  game_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared ($(cat "$work/$name.err"))"
+    return 1
+  fi
+}
+
+# Ends the current run with SIGTERM and checks that it ended with status 0.
+end_window() {
+  kill -TERM "$game_pid"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "$name: exit status $status after SIGTERM"
+}
+
+size_of() {
+  xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'
+}
+
+# The window manager knows the smallest size, and keeps the window from going below it.
+if start_window minimum --scale 1; then
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+  [[ "$hints" == *"minimum size: 640 by 480"* ]] ||
+    fail "minimum: the window manager was not told the smallest size: $hints"
+  xdotool windowsize "$window" 300 200
+  sleep 0.5
+  [ "$(size_of)" = "640x480" ] || fail "minimum: the window shrank to $(size_of)"
+  end_window
+fi
+
+# On a 1024 x 768 screen only scale 1 fits: --scale 4 is cut down to it, with a note.
+if start_window scale --scale 4; then
+  sleep 0.3
+  [ "$(size_of)" = "640x480" ] || fail "scale: --scale 4 gave a window of $(size_of)"
+  grep -q -- "--scale 4 does not fit the screen; using 1" "$work/scale.err" ||
+    fail "scale: no note on standard error ($(cat "$work/scale.err"))"
+  end_window
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "window edges test passed"
