@@ -86,7 +86,7 @@ void replay_game(benchmark::State& state) {
       state.SkipWithError("the replay did not win");
       break;
     }
-    machine_seconds += static_cast<double>(w->machine.now()) / TimerClockHz;
+    machine_seconds += std::chrono::duration<double>(w->machine.now()).count();
   }
   state.counters["moves"] = static_cast<double>(walk.size());
   state.counters["machine_s"] =

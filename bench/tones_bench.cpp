@@ -17,7 +17,7 @@ namespace {
 void render_second(benchmark::State& state) {
   const auto divisor = static_cast<std::uint16_t>(state.range(0));
   SpeakerSynth synth;
-  synth.push({0, SpeakerChange::Kind::on, divisor});
+  synth.push({MachineTime{0}, SpeakerChange::Kind::on, divisor});
   std::vector<std::int16_t> buffer(512);
   for (auto _ : state) {
     for (int i = 0; i < SpeakerSynth::SampleRateHz / 512; ++i) {
@@ -35,7 +35,7 @@ void tone_tick(benchmark::State& state) {
   Services services(machine);
   services.tones.play_tone(100, 65535);
   for (auto _ : state) {
-    services.tones.on_tone_tick();
+    benchmark::DoNotOptimize(services.tones.on_tone_tick());
     if (!services.tones.engine_on()) services.tones.play_tone(100, 65535);
   }
 }
@@ -50,7 +50,7 @@ void ten_thousand_clicks(benchmark::State& state) {
     auto machine = std::make_unique<HeadlessMachine>();
     auto services = std::make_unique<Services>(*machine);
     for (int i = 0; i < Clicks; ++i) services->tones.play_tone(37, 1);
-    machine_seconds += static_cast<double>(machine->now()) / TimerClockHz;
+    machine_seconds += std::chrono::duration<double>(machine->now()).count();
   }
   state.counters["machine_s"] =
       benchmark::Counter(machine_seconds, benchmark::Counter::kAvgIterations);

@@ -20,8 +20,9 @@ constexpr std::int64_t ShortDelayUs = 150'000;
 constexpr std::int64_t LongDelayUs = 700'000;
 
 MachineTime pass_share(std::int64_t pass, std::int64_t passes, std::int64_t total_us) {
-  return from_microseconds((pass + 1) * total_us / passes) -
-         from_microseconds(pass * total_us / passes);
+  using std::chrono::microseconds;
+  return nearest_machine_time(microseconds{(pass + 1) * total_us / passes}) -
+         nearest_machine_time(microseconds{pass * total_us / passes});
 }
 
 constexpr std::string_view Caption = "2 valounari";

@@ -106,21 +106,21 @@ SpeakerSynth::SpeakerSynth() : steps_(BufferSize, 0), corrections_(BufferSize, 0
 }
 
 std::int64_t SpeakerSynth::frames_until(MachineTime t) {
-  return ceil_div(2 * t * SamplesPerUnit, UnitsPerSample);
+  return std::chrono::ceil<Samples>(t).count();
 }
 
 MachineTime SpeakerSynth::committed_until() const {
-  return ceil_div(generated_to_, 2);
+  return MachineTime{ceil_div(generated_to_, 2)};
 }
 
 void SpeakerSynth::add_event(Voice& voice, Event event) {
-  event.at = std::max(event.at, 2 * committed_until());
+  event.at = std::max(event.at, 2 * committed_until().count());
   if (!voice.events.empty()) event.at = std::max(event.at, voice.events.back().at);
   voice.events.push_back(event);
 }
 
 void SpeakerSynth::push(const SpeakerChange& change) {
-  const HalfCycles at = 2 * change.at;
+  const HalfCycles at = 2 * change.at.count();
   switch (change.kind) {
     case SpeakerChange::Kind::on:
       add_event(speaker_, Event{at, true, change.divisor});
@@ -129,12 +129,12 @@ void SpeakerSynth::push(const SpeakerChange& change) {
       add_event(speaker_, Event{at, false, 0});
       break;
     case SpeakerChange::Kind::bell: {
-      const HalfCycles start = std::max(at, 2 * committed_until());
+      const HalfCycles start = std::max(at, 2 * committed_until().count());
       // A bell during a bell rings on from here, without a new start.
       if (!bell_.events.empty() && !bell_.events.back().on && bell_.events.back().at > start)
         bell_.events.pop_back();
       add_event(bell_, Event{start, true, BellDivisor});
-      add_event(bell_, Event{start + 2 * BellLength, false, 0});
+      add_event(bell_, Event{start + 2 * BellLength.count(), false, 0});
       break;
     }
   }

@@ -2,6 +2,7 @@
 // 16-bit samples. Used whole (the headless WAV) and streaming (the window's audio callback).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -29,11 +30,12 @@ namespace vl {
 class SpeakerSynth {
  public:
   static constexpr int SampleRateHz = 48'000;
+  using Samples = std::chrono::duration<std::int64_t, std::ratio<1, SampleRateHz>>;
   static constexpr std::int32_t Amplitude = 16'384;     // half of full scale: -6 dBFS
   static constexpr std::int32_t BellAmplitude = 8'192;  // so a bell over a tone cannot clip
   // The console bell: a short square beep near 800 Hz for 0.1 s, like a PC's own beep.
   static constexpr std::uint16_t BellDivisor = 1'491;  // 800.25 Hz
-  static constexpr MachineTime BellLength = TimerClockHz / 10;
+  static constexpr MachineTime BellLength{TimerClockHz / 10};
   static constexpr int KernelHalfWidth = 32;  // samples each side of an edge
 
   SpeakerSynth();

@@ -117,8 +117,8 @@ Text TextService::poll_key() {
     return {};
   }
   if (key->ch == 0xFD) return {};
-  const bool prefix = key->ch == 0xE0 || key->ch == 0xF0;
-  if (key->ch == 0 || (prefix && key->scan != 0)) {
+  // The grey keys' prefixes 0xE0 and 0xF0 mark an extended key like 0 does, scan code 0 included.
+  if (key->ch == 0 || key->ch == 0xE0 || key->ch == 0xF0) {
     if (!kept_extended(key->scan)) return {};
     return Text{'\0', static_cast<char>(key->scan)};
   }

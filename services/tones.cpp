@@ -1,19 +1,17 @@
 // The tone queue and its clock. The engine has no thread or timer of its own: the machine's
-// tone clock calls on_tone_tick() once per period while the engine is on, and the speaker is
-// switched through the machine, which stamps every change with its machine time.
+// tone clock calls on_tone_tick() once per period while the engine is on, and the tick returns
+// the speaker change it wants; the machine stamps it with the tick's time and applies it.
 //
 // Threads: on the window the tick runs on the machine's audio or timer thread, beside the game.
 // Everything the tick touches is changed only under tick_lock_ ("the tick held off"); the wait
-// rule reads waiting and left without the lock, hence the atomics. The tick may call
-// machine_.stop_tone_clock() from inside a tick, and the game thread may call it while a tick
-// is blocked on tick_lock_: the machine must allow both (it must not wait in stop_tone_clock()
-// for a tick in progress to return). A tick that was already on its way when the engine was
-// stopped finds the engine off and does nothing.
+// rule reads waiting and left without the lock, hence the atomics. The machine's tone clock is
+// started and stopped with tick_lock_ released, since stopping waits for a tick in progress.
 #include "services/tones.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace vl {
 
@@ -38,13 +36,20 @@ Tones::Tones(Runtime& runtime, Machine& machine) : runtime_(runtime), machine_(m
   runtime_.add_end_action(EndStage::sound, [this] { stop_sound(); });
 }
 
+Tones::~Tones() {
+  machine_.stop_tone_clock();
+}
+
 void Tones::play_tone(int frequency, float duration) {
   // A negative duration and -0 alike: the sign bit decides.
   if (std::signbit(duration)) runtime_.raise_error(IllegalFunctionCall);
 
   // +0 and the tiniest positive values (upper half of the single-precision form all zero)
   // stop the sound without waiting.
-  if ((std::bit_cast<std::uint32_t>(duration) >> 16) == 0) {
+  std::uint32_t bits = 0;
+  static_assert(sizeof bits == sizeof duration);
+  std::memcpy(&bits, &duration, sizeof bits);
+  if ((bits >> 16) == 0) {
     stop_sound();
     return;
   }
@@ -58,17 +63,12 @@ void Tones::play_tone(int frequency, float duration) {
   const int u = units > MaxCount ? MaxCount : static_cast<int>(units);
   if (u == 0) return;
 
-  // The wait rule: never more than one tone sounding and one waiting ahead of this one.
+  // The wait rule: never more than one tone sounding and one waiting ahead of this one. So the
+  // queue never holds more than two tones, and it cannot be full after this wait.
   while (waiting_.load(std::memory_order_acquire) >= 2 ||
          left_.load(std::memory_order_acquire) >= 2) {
-    runtime_.break_check();
-    runtime_.wait(WaitFor::tone);
-  }
-  for (;;) {
-    {
-      std::lock_guard lock(tick_lock_);
-      if (count_ < QueueCapacity) break;
-    }
+    // Back from a hold, the tones ahead may have sounded out: look again before waiting.
+    if (runtime_.break_check()) continue;
     runtime_.wait(WaitFor::tone);
   }
 
@@ -84,62 +84,63 @@ void Tones::play_tone(int frequency, float duration) {
 
   const int length = u + u / 2 > MaxCount ? MaxCount : u + u / 2;
 
-  std::lock_guard lock(tick_lock_);
-  queue_[static_cast<std::size_t>((head_ + count_) % QueueCapacity)] =
-      Tone{divisor, static_cast<std::uint16_t>(length)};
-  ++count_;
-  waiting_.fetch_add(1, std::memory_order_acq_rel);
-  if (!engine_on_.load(std::memory_order_relaxed)) {
-    // The first tick, one period from now, starts the tone and switches the speaker on.
-    engine_on_.store(true, std::memory_order_release);
-    machine_.start_tone_clock(this);
+  bool start_clock = false;
+  {
+    std::lock_guard lock(tick_lock_);
+    const int count = waiting_.load(std::memory_order_relaxed);
+    queue_[static_cast<std::size_t>((head_ + count) % QueueCapacity)] =
+        Tone{divisor, static_cast<std::uint16_t>(length)};
+    waiting_.store(count + 1, std::memory_order_release);
+    if (!engine_on_.load(std::memory_order_relaxed)) {
+      engine_on_.store(true, std::memory_order_release);
+      start_clock = true;
+    }
   }
+  // The first tick, one period from now, starts the tone and switches the speaker on.
+  if (start_clock) machine_.start_tone_clock(this);
 }
 
 void Tones::stop_sound() {
+  // No tick runs once this returns, so none can switch the speaker on after it goes off below.
+  machine_.stop_tone_clock();
   std::lock_guard lock(tick_lock_);
-  stop_under_lock();
-}
-
-void Tones::stop_under_lock() {
   head_ = 0;
-  count_ = 0;
   waiting_.store(0, std::memory_order_release);
   left_.store(0, std::memory_order_release);
+  engine_on_.store(false, std::memory_order_release);
   if (speaker_sounding_) {
     machine_.speaker_off();
     speaker_sounding_ = false;
   }
-  if (engine_on_.load(std::memory_order_relaxed)) {
-    machine_.stop_tone_clock();
-    engine_on_.store(false, std::memory_order_release);
-  }
 }
 
-void Tones::on_tone_tick() {
+ToneTick Tones::on_tone_tick() {
   std::lock_guard lock(tick_lock_);
-  if (!engine_on_.load(std::memory_order_relaxed)) return;
+  if (!engine_on_.load(std::memory_order_relaxed)) return ToneTick{.stop_clock = true};
 
   int left = left_.load(std::memory_order_relaxed);
   if (left > 0) {
     --left;
     left_.store(left, std::memory_order_release);
-    if (left > 0) return;
+    if (left > 0) return ToneTick{};
   }
 
-  if (count_ == 0) {
-    stop_under_lock();  // the last tone has sounded: the engine goes off
-    return;
+  const int count = waiting_.load(std::memory_order_relaxed);
+  if (count == 0) {
+    // The last tone has sounded: the engine goes off.
+    engine_on_.store(false, std::memory_order_release);
+    ToneTick tick{.stop_clock = true};
+    if (std::exchange(speaker_sounding_, false)) tick.speaker = ToneTick::Speaker::off;
+    return tick;
   }
 
   // The next tone follows in this same tick, without a gap.
   const Tone tone = queue_[static_cast<std::size_t>(head_)];
   head_ = (head_ + 1) % QueueCapacity;
-  --count_;
-  waiting_.fetch_sub(1, std::memory_order_acq_rel);
+  waiting_.store(count - 1, std::memory_order_release);
   left_.store(tone.length, std::memory_order_release);
-  machine_.speaker_on(tone.divisor);
   speaker_sounding_ = true;
+  return ToneTick{.speaker = ToneTick::Speaker::on, .divisor = tone.divisor};
 }
 
 }  // namespace vl

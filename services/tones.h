@@ -22,6 +22,10 @@ class Tones final : public ToneClockListener {
 
   // Registers the end action that stops the sound.
   Tones(Runtime& runtime, Machine& machine);
+  // Takes the engine off the tone clock, so no tick can reach a destroyed engine.
+  ~Tones();
+  Tones(const Tones&) = delete;
+  Tones& operator=(const Tones&) = delete;
 
   void play_tone(int frequency, float duration);
   // Cuts the sounding tone, empties the queue, speaker off, clock stopped.
@@ -32,21 +36,18 @@ class Tones final : public ToneClockListener {
   int left() const { return left_.load(std::memory_order_acquire); }
 
   // ToneClockListener: one period of the tone clock.
-  void on_tone_tick() override;
+  ToneTick on_tone_tick() override;
 
  private:
   Runtime& runtime_;
   Machine& machine_;
   std::mutex tick_lock_;  // "the tick held off"
   std::array<Tone, QueueCapacity> queue_{};
-  int head_ = 0;
-  int count_ = 0;
-  std::atomic<int> waiting_{0};
+  int head_ = 0;                 // under tick_lock_
+  std::atomic<int> waiting_{0};  // the tones in the queue; changed under tick_lock_
   std::atomic<int> left_{0};
   std::atomic<bool> engine_on_{false};
   bool speaker_sounding_ = false;  // under tick_lock_: a tone has switched the speaker on
-
-  void stop_under_lock();
 };
 
 }  // namespace vl

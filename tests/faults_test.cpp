@@ -16,6 +16,7 @@ using test::run_to_end;
 using test::World;
 
 constexpr MachineTime P = TonePeriod;
+constexpr MachineTime Second{TimerClockHz};
 constexpr std::uint16_t ClickDivisor = 32248;
 constexpr std::uint16_t Divisor100Hz = 11931;
 
@@ -69,8 +70,8 @@ TEST(NoDisplay, GraphicsModeRefusedIsReportedOnTheConsole) {
     std::string after_report;  // the key prompt, or nothing when the output is redirected
     MachineTime ends_after;    // the prompt waits for the key
   } cases[] = {
-      {false, "wait 2000\nkey Space\ntype 5\\r", prompt + "\n", 2 * TimerClockHz},
-      {true, "wait 2000\nkey Space\ntype 5\\r", "", 0},
+      {false, "wait 2000\nkey Space\ntype 5\\r", prompt + "\n", 2 * Second},
+      {true, "wait 2000\nkey Space\ntype 5\\r", "", MachineTime{0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.redirected ? "redirected" : "console");
@@ -83,7 +84,7 @@ TEST(NoDisplay, GraphicsModeRefusedIsReportedOnTheConsole) {
     EXPECT_EQ(match.position(0), 0);
     EXPECT_EQ(match.suffix().str(), c.after_report);
     EXPECT_GE(w.machine.now(), c.ends_after);
-    EXPECT_LT(w.machine.now(), c.ends_after + TimerClockHz);
+    EXPECT_LT(w.machine.now(), c.ends_after + Second);
     // Nothing was drawn or sounded, and the display was never switched.
     EXPECT_EQ(w.machine.last_frame(), nullptr);
     EXPECT_FALSE(w.machine.display_on());

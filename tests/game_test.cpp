@@ -366,6 +366,21 @@ TEST(SizePrompt, IntegerPartOfTheAnswerIsTheSize) {
   }
 }
 
+TEST(SizePrompt, KeysWithoutAKeyTextAreNotTyped) {
+  // 0xFD, and the prefixes 0xE0 and 0xF0 of an extended key with no scan code: the editor
+  // never sees them, so the answer is 5 and the echo shows only the 5.
+  for (const std::string typed : {"\\xFD5", "\\xE05", "\\xF05", "\\xE0\\xF05\\xFD"}) {
+    World w("idle\ntype " + typed + "\\r\n");
+    w.s.runtime.start();
+    w.s.screen.enter_graphics_mode();
+    Game g(w.s);
+    g.ask_board_size();
+    EXPECT_EQ(g.board_size, 5.0f) << typed;
+    EXPECT_EQ(text_row(w.s.screen.frame(), 4), " Zadej obtiznost (5-17):? 5") << typed;
+    EXPECT_EQ(w.s.screen.text_cursor(), (TextCursor{5, 1})) << typed;
+  }
+}
+
 // --- The title -----------------------------------------------------------------------------
 
 TEST(Title, FifteenPairsOfCirclesAndTheCaption) {
@@ -418,7 +433,8 @@ TEST(Title, FifteenPairsOfCirclesAndTheCaption) {
   // The key pressed early ended the wait at once and was dropped; the delays took 15 x 150 ms
   // and 0.7 s of machine time exactly.
   EXPECT_TRUE(w.machine.key_queue().empty());
-  EXPECT_EQ(w.machine.now(), 15 * from_microseconds(150'000) + from_microseconds(700'000));
+  EXPECT_EQ(w.machine.now(), 15 * nearest_machine_time(std::chrono::microseconds{150'000}) +
+                                 nearest_machine_time(std::chrono::microseconds{700'000}));
 }
 
 TEST(Title, ABreakDuringTheShortDelayWaitsForTheNextCheckPoint) {
@@ -428,7 +444,7 @@ TEST(Title, ABreakDuringTheShortDelayWaitsForTheNextCheckPoint) {
   Game g(w.s);
   w.s.runtime.start();
   EXPECT_EQ(run_to_end([&] { g.show_title(); }), 0);
-  EXPECT_EQ(w.machine.now(), from_microseconds(150'000));
+  EXPECT_EQ(w.machine.now(), nearest_machine_time(std::chrono::microseconds{150'000}));
   EXPECT_EQ(w.s.runtime.current_step().line, 0);
   EXPECT_EQ(w.s.runtime.current_step().address, 0x0107);
   EXPECT_EQ(w.s.screen.frame().at(323 + 52, 246), 1);
@@ -436,14 +452,15 @@ TEST(Title, ABreakDuringTheShortDelayWaitsForTheNextCheckPoint) {
 }
 
 TEST(Title, ABreakDuringTheLongDelayIsTakenWithinOnePass) {
-  const MachineTime colours_done = 15 * from_microseconds(150'000);
+  const MachineTime colours_done = 15 * nearest_machine_time(std::chrono::microseconds{150'000});
   World w("wait 2350\nkey Ctrl+Break\n", /*redirected=*/true);  // 100 ms into the long delay
   Game g(w.s);
   w.s.runtime.start();
   EXPECT_EQ(run_to_end([&] { g.show_title(); }), 0);
-  const MachineTime pressed = from_microseconds(2'350'000);
+  const MachineTime pressed = nearest_machine_time(std::chrono::microseconds{2'350'000});
   EXPECT_GE(w.machine.now(), pressed);
-  EXPECT_LE(w.machine.now(), pressed + from_microseconds(700'000 / 3501 + 1));
+  EXPECT_LE(w.machine.now(),
+            pressed + nearest_machine_time(std::chrono::microseconds{700'000 / 3501 + 1}));
   EXPECT_GT(w.machine.now(), colours_done);
   EXPECT_EQ(w.s.runtime.current_step().address, 0x0109);
 }
@@ -453,7 +470,7 @@ TEST(Title, TheWaitForAKeyEndsOnlyWithAKey) {
   Game g(w.s);
   w.s.runtime.start();
   g.show_title();
-  EXPECT_GE(w.machine.now(), from_microseconds(5'000'000));
+  EXPECT_GE(w.machine.now(), nearest_machine_time(std::chrono::microseconds{5'000'000}));
   EXPECT_TRUE(w.machine.key_queue().empty());
 }
 

@@ -10,7 +10,7 @@
 namespace vl {
 namespace {
 
-constexpr MachineTime Ms = TimerClockHz / 1000;
+constexpr MachineTime Ms{TimerClockHz / 1000};
 
 HeadlessMachine machine_for(const std::string& script) {
   return HeadlessMachine(parse_key_script(script));
@@ -20,19 +20,19 @@ struct CountTicks : ToneClockListener {
   HeadlessMachine* machine = nullptr;
   std::vector<MachineTime> at;
   int stop_after = -1;
-  void on_tone_tick() override {
+  ToneTick on_tone_tick() override {
     at.push_back(machine->now());
-    if (static_cast<int>(at.size()) == stop_after) machine->stop_tone_clock();
+    return ToneTick{.stop_clock = static_cast<int>(at.size()) == stop_after};
   }
 };
 
 TEST(HeadlessMachine, WaitJumpsToTheNextKey) {
   HeadlessMachine m = machine_for("wait 250\ntype a\nwait 100\ntype b");
   m.wait(WaitFor::key_poll);
-  EXPECT_EQ(m.now(), from_microseconds(250'000));
+  EXPECT_EQ(m.now(), nearest_machine_time(std::chrono::microseconds{250'000}));
   EXPECT_EQ(m.key_queue().pop()->ch, 'a');
   m.wait(WaitFor::key_poll);
-  EXPECT_EQ(m.now(), from_microseconds(350'000));
+  EXPECT_EQ(m.now(), nearest_machine_time(std::chrono::microseconds{350'000}));
   EXPECT_EQ(m.key_queue().pop()->ch, 'b');
   EXPECT_THROW(m.wait(WaitFor::key_poll), MachineClosed);
   EXPECT_THROW(m.delay(Ms), MachineClosed);  // closed for good
@@ -69,19 +69,20 @@ TEST(HeadlessMachine, WaitAfterIdleCountsFromTheIdleMoment) {
   EXPECT_TRUE(m.key_queue().empty());
   m.wait(WaitFor::key_poll);
   EXPECT_EQ(m.key_queue().pop()->ch, 'b');
-  EXPECT_EQ(m.now(), 1000 * Ms + from_microseconds(200'000));
+  EXPECT_EQ(m.now(), 1000 * Ms + nearest_machine_time(std::chrono::microseconds{200'000}));
 }
 
 TEST(HeadlessMachine, TicksComeOnePeriodApartFromTheStart) {
   HeadlessMachine m;
-  m.delay(1000);
+  m.delay(MachineTime{1000});
   CountTicks ticks;
   ticks.machine = &m;
   ticks.stop_after = 4;
   m.start_tone_clock(&ticks);
   m.delay(100 * TonePeriod);
-  const std::vector<MachineTime> expected{1000 + TonePeriod, 1000 + 2 * TonePeriod,
-                                          1000 + 3 * TonePeriod, 1000 + 4 * TonePeriod};
+  const MachineTime start{1000};
+  const std::vector<MachineTime> expected{start + TonePeriod, start + 2 * TonePeriod,
+                                          start + 3 * TonePeriod, start + 4 * TonePeriod};
   EXPECT_EQ(ticks.at, expected);
   EXPECT_FALSE(m.tone_clock_running());
 }

@@ -84,7 +84,7 @@ TEST(KeyScript, WaitIdleSnapAndComments) {
   const auto items = parse_key_script("# a game\n\nwait 250\nidle\nsnap out.png\n").items;
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].kind, ScriptItem::Kind::wait);
-  EXPECT_EQ(items[0].wait, from_microseconds(250'000));
+  EXPECT_EQ(items[0].wait, nearest_machine_time(std::chrono::microseconds{250'000}));
   EXPECT_EQ(items[1].kind, ScriptItem::Kind::idle);
   EXPECT_EQ(items[2].kind, ScriptItem::Kind::snap);
   EXPECT_EQ(items[2].file, "out.png");

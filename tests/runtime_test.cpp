@@ -15,7 +15,7 @@ using test::run_to_end;
 using test::World;
 
 constexpr Step PlayStep{2, 0x0201};
-constexpr MachineTime Second = TimerClockHz;
+constexpr MachineTime Second{TimerClockHz};
 
 const std::string Prompt = "\nAppuyez sur une touche pour retourner au syst\x8Ame";
 
@@ -39,7 +39,7 @@ TEST(Runtime, CheckPointWithNothingLatchedChangesNothing) {
   World w;
   w.s.runtime.start();
   for (int i = 0; i < 100000; ++i) w.s.runtime.statement_hook(PlayStep);
-  EXPECT_EQ(w.machine.now(), 0);
+  EXPECT_EQ(w.machine.now(), MachineTime{0});
   EXPECT_EQ(w.machine.wait_calls(), 0u);
   EXPECT_FALSE(w.s.runtime.printer_echo());
   EXPECT_FALSE(w.s.runtime.paused());
@@ -104,7 +104,7 @@ TEST(Runtime, BreakEndsAtTheNextCheckPointWithThePrompt) {
   w.s.runtime.start();
   EXPECT_EQ(run_to_end([&] { poll_forever(w.s.runtime); }), 0);
   EXPECT_EQ(w.machine.console_output(), "*Rupture*" + Prompt + "\n");
-  EXPECT_GE(w.machine.now(), from_microseconds(100'000));
+  EXPECT_GE(w.machine.now(), nearest_machine_time(std::chrono::microseconds{100'000}));
 }
 
 TEST(Runtime, BreakWithRedirectedOutputEndsWithoutPrompt) {

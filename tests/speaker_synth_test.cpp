@@ -25,7 +25,7 @@ using Samples = std::vector<std::int16_t>;
 constexpr double Rate = SpeakerSynth::SampleRateHz;
 constexpr double A = SpeakerSynth::Amplitude;
 constexpr MachineTime P = TonePeriod;
-constexpr MachineTime Second = TimerClockHz;
+constexpr MachineTime Second{TimerClockHz};
 
 SpeakerChange on(MachineTime at, std::uint16_t divisor) {
   return {at, Kind::on, divisor};
@@ -35,7 +35,7 @@ SpeakerChange off(MachineTime at) {
 }
 
 double sample_position(MachineTime t) {
-  return static_cast<double>(t) * Rate / TimerClockHz;
+  return static_cast<double>(t.count()) * Rate / TimerClockHz;
 }
 std::size_t index_at(double seconds) {
   return static_cast<std::size_t>(seconds * Rate);
@@ -111,7 +111,7 @@ TEST(SpeakerSynth, ClickIs37HzFor56_64MsAndSilentAround) {
   EXPECT_NEAR(Rate / (falling[1] - falling[0]), 37.0, 0.01);
   EXPECT_NEAR(Rate / (rising[1] - rising[0]), 37.0, 0.01);
   // The wave starts high at the tone's own time: the first fall is half a period later.
-  EXPECT_NEAR(falling[0], sample_position(start + 32248 / 2), 0.05);
+  EXPECT_NEAR(falling[0], sample_position(start + MachineTime{32248 / 2}), 0.05);
 
   const auto [first, last] = envelope(s, A);
   EXPECT_NEAR(first, sample_position(start), 0.05);
@@ -128,9 +128,9 @@ TEST(SpeakerSynth, ClickIs37HzFor56_64MsAndSilentAround) {
 
 TEST(SpeakerSynth, Divisor18ToneIsSilent) {
   // Also between two audible tones: the wave stops there as it would for an off.
-  const Samples s =
-      render_speaker({on(0, 18), on(165 * P, 11931), on(330 * P, 18), off(495 * P)}, 500 * P);
-  const auto from = static_cast<std::size_t>(sample_position(0));
+  const Samples s = render_speaker(
+      {on(MachineTime{0}, 18), on(165 * P, 11931), on(330 * P, 18), off(495 * P)}, 500 * P);
+  const auto from = static_cast<std::size_t>(sample_position(MachineTime{0}));
   const auto to = static_cast<std::size_t>(sample_position(165 * P));
   EXPECT_LT(dbfs(rms(s, from, to)), -60.0);
   const auto from2 = static_cast<std::size_t>(sample_position(330 * P)) + 40;
@@ -145,7 +145,7 @@ TEST(SpeakerSynth, Divisor18ToneIsSilent) {
 TEST(SpeakerSynth, FiveKilohertzSquareHasNoAliases) {
   constexpr std::uint16_t Divisor = 238;
   const double f = static_cast<double>(TimerClockHz) / Divisor;
-  const Samples s = render_speaker({on(0, Divisor), off(Second / 2)}, Second / 2);
+  const Samples s = render_speaker({on(MachineTime{0}, Divisor), off(Second / 2)}, Second / 2);
   const std::size_t from = index_at(0.1), to = index_at(0.4);
 
   const double fundamental = amplitude_at(s, from, to, f);
@@ -161,7 +161,7 @@ TEST(SpeakerSynth, FiveKilohertzSquareHasNoAliases) {
 }
 
 TEST(SpeakerSynth, SquareSitsAtMinus6Dbfs) {
-  const Samples s = render_speaker({on(0, 8522), off(Second / 2)}, Second / 2);
+  const Samples s = render_speaker({on(MachineTime{0}, 8522), off(Second / 2)}, Second / 2);
   const std::size_t from = index_at(0.05), to = index_at(0.45);
   std::vector<int> magnitudes;
   int peak = 0;
@@ -192,8 +192,8 @@ TEST(SpeakerSynth, BellIsAShortBeep) {
 }
 
 TEST(SpeakerSynth, BellDuringATonePlaysOverItWithoutClipping) {
-  const Samples s =
-      render_speaker({on(0, 11931), {Second / 10, Kind::bell, 0}, off(Second / 2)}, Second / 2);
+  const Samples s = render_speaker(
+      {on(MachineTime{0}, 11931), {Second / 10, Kind::bell, 0}, off(Second / 2)}, Second / 2);
   int peak = 0;
   for (std::int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
   EXPECT_LT(peak, 32767);
@@ -205,7 +205,8 @@ TEST(SpeakerSynth, BellDuringATonePlaysOverItWithoutClipping) {
 // edges are still where the machine's clock puts them.
 TEST(SpeakerSynth, LongToneDoesNotDrift) {
   constexpr std::uint16_t Divisor = 11931;
-  const Samples s = render_speaker({on(0, Divisor), off(100 * Second)}, 100 * Second + P);
+  const Samples s =
+      render_speaker({on(MachineTime{0}, Divisor), off(100 * Second)}, 100 * Second + P);
   const auto falling = crossings(s, 0.0, false, A / 2);
   ASSERT_GT(falling.size(), 9000u);
   // Falling edge k is at (2k + 1) half periods, in half-cycles of the timer clock.
@@ -219,9 +220,12 @@ TEST(SpeakerSynth, LongToneDoesNotDrift) {
 // the very samples of the whole-file rendering.
 TEST(SpeakerSynth, StreamingGivesTheSameSamplesAsWholeRendering) {
   const std::vector<SpeakerChange> changes = {
-      on(P, 11931),       on(166 * P, 9943),        on(331 * P, 8522),  off(496 * P),
-      on(600 * P, 32248), on(633 * P, 32248),       on(666 * P, 18),    on(700 * P, 238),
-      off(800 * P),       {900 * P, Kind::bell, 0}, on(1200 * P, 1193), off(1200 * P + 1001)};
+      on(P, 11931),       on(166 * P, 9943),
+      on(331 * P, 8522),  off(496 * P),
+      on(600 * P, 32248), on(633 * P, 32248),
+      on(666 * P, 18),    on(700 * P, 238),
+      off(800 * P),       {900 * P, Kind::bell, 0},
+      on(1200 * P, 1193), off(1200 * P + MachineTime{1001})};
   const MachineTime end = 1300 * P;
   const Samples whole = render_speaker(changes, end);
 
@@ -235,8 +239,8 @@ TEST(SpeakerSynth, StreamingGivesTheSameSamplesAsWholeRendering) {
         std::min<std::size_t>(1 + (seed >> 8) % 3000, whole.size() - streamed.size());
     const std::int64_t chunk_end = static_cast<std::int64_t>(streamed.size() + n);
     // Push what is due within the look-ahead of this piece, just in time.
-    while (next < changes.size() &&
-           changes[next].at * 2400 < (chunk_end + 2 * SpeakerSynth::KernelHalfWidth) * 59659) {
+    while (next < changes.size() && changes[next].at.count() * 2400 <
+                                        (chunk_end + 2 * SpeakerSynth::KernelHalfWidth) * 59659) {
       ASSERT_GE(changes[next].at, synth.committed_until());
       synth.push(changes[next++]);
     }
@@ -256,7 +260,7 @@ TEST(SpeakerSynth, LateChangeTakesEffectAtTheCommittedTime) {
   synth.render(s.data(), s.size());
   const MachineTime committed = synth.committed_until();
   EXPECT_GE(SpeakerSynth::frames_until(committed), 1000);
-  synth.push(on(0, 11931));
+  synth.push(on(MachineTime{0}, 11931));
   synth.push(off(Second / 10));
   Samples rest(9000);
   synth.render(rest.data(), rest.size());
@@ -334,7 +338,7 @@ TEST(SoundOutputs, ToneLogFileHoldsTheLogText) {
 
 TEST(SoundOutputs, UnwritablePathsFailWithAMessageNamingThem) {
   const std::string path = "/nonexistent-dir-for-vl-test/out";
-  const std::vector<SpeakerChange> changes = {on(0, 11931), off(P)};
+  const std::vector<SpeakerChange> changes = {on(MachineTime{0}, 11931), off(P)};
   std::string error;
   EXPECT_FALSE(write_wav(path + ".wav", changes, P, &error));
   EXPECT_NE(error.find(path + ".wav"), std::string::npos) << error;

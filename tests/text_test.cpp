@@ -313,7 +313,6 @@ INSTANTIATE_TEST_SUITE_P(Characters, PollKey,
                                            PollCase{{27, 0x01}, "\x1b"},
                                            PollCase{{0x82, 0}, "\x82"}, PollCase{{0x80, 0}, "\x80"},
                                            PollCase{{0xFE, 0}, "\xFE"}, PollCase{{0xFF, 0}, "\xFF"},
-                                           PollCase{{0xE0, 0}, "\xE0"}, PollCase{{0xF0, 0}, "\xF0"},
                                            PollCase{{0xFD, 0}, ""}, PollCase{{0xFD, 0x10}, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -338,13 +337,15 @@ INSTANTIATE_TEST_SUITE_P(DroppedExtended, PollKey,
                                            PollCase{{0, 28}, ""},      // Alt+Enter
                                            PollCase{{0, 141}, ""},     // Ctrl+Up
                                            PollCase{{0xE0, 145}, ""},  // Ctrl+Down, grey
-                                           PollCase{{0, 165}, ""},     // Alt+Tab
-                                           PollCase{{0, 26}, ""},      // Alt+[
-                                           PollCase{{0, 39}, ""},      // Alt+;
-                                           PollCase{{0, 51}, ""},      // Alt+,
-                                           PollCase{{0, 74}, ""},      // Alt+keypad minus
-                                           PollCase{{0, 78}, ""},      // Alt+keypad plus
-                                           PollCase{{0, 151}, ""},     // Alt+grey Home
+                                           PollCase{{0xE0, 0}, ""},    // prefixes, no scan code
+                                           PollCase{{0xF0, 0}, ""},
+                                           PollCase{{0, 165}, ""},  // Alt+Tab
+                                           PollCase{{0, 26}, ""},   // Alt+[
+                                           PollCase{{0, 39}, ""},   // Alt+;
+                                           PollCase{{0, 51}, ""},   // Alt+,
+                                           PollCase{{0, 74}, ""},   // Alt+keypad minus
+                                           PollCase{{0, 78}, ""},   // Alt+keypad plus
+                                           PollCase{{0, 151}, ""},  // Alt+grey Home
                                            PollCase{{0, 0}, ""}, PollCase{{0, 2}, ""},
                                            PollCase{{0, 58}, ""}));
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "platform/headless/sound_outputs.h"
 #include "tests/support/world.h"
 
@@ -53,7 +54,7 @@ TEST_P(ToneTable, SoundsItsDivisorForItsLength) {
   const ToneCase c = GetParam();
   World w;
   w.s.tones.play_tone(c.frequency, c.duration);
-  EXPECT_EQ(w.machine.now(), 0) << "the call returns at once";
+  EXPECT_EQ(w.machine.now(), MachineTime{0}) << "the call returns at once";
   EXPECT_TRUE(w.s.tones.engine_on());
   EXPECT_EQ(w.s.tones.waiting(), 1);
   sound_out(w);
@@ -86,8 +87,8 @@ TEST(Tones, ClickLasts33PeriodsOf2048TimerCycles) {
   sound_out(w);
   const auto& log = w.machine.speaker_log();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[1].at - log[0].at, 33 * 2048);
-  EXPECT_EQ(to_microseconds(log[1].at - log[0].at), 56'641);  // 56.641 ms
+  EXPECT_EQ(log[1].at - log[0].at, MachineTime{33 * 2048});
+  EXPECT_EQ(to_microseconds(log[1].at - log[0].at).count(), 56'641);  // 56.641 ms
   EXPECT_EQ(tone_log_text(log), "1716 on 32248\n58358 off\n");
 }
 
@@ -108,7 +109,8 @@ TEST(Tones, ClicksInQuickSuccessionArePacedOnePer33Periods) {
     w.s.tones.play_tone(37, 1);
     returned.push_back(w.machine.now());
   }
-  EXPECT_EQ(returned, (std::vector<MachineTime>{0, 0, 33 * P, 66 * P, 99 * P, 132 * P}));
+  EXPECT_EQ(returned, (std::vector<MachineTime>{MachineTime{0}, MachineTime{0}, 33 * P, 66 * P,
+                                                99 * P, 132 * P}));
   sound_out(w);
   std::vector<SpeakerChange> expected;
   for (int i = 0; i < 6; ++i) expected.push_back(on(P + i * 33 * P, 32248));
@@ -120,7 +122,7 @@ TEST(Tones, ThirdCallReturnsWhenFirstToneHasOnePeriodLeft) {
   World w;
   w.s.tones.play_tone(100, 5);
   w.s.tones.play_tone(120, 5);
-  EXPECT_EQ(w.machine.now(), 0);
+  EXPECT_EQ(w.machine.now(), MachineTime{0});
   EXPECT_EQ(w.s.tones.waiting(), 2);
   w.s.tones.play_tone(140, 5);
   EXPECT_EQ(w.machine.now(), P + 164 * P);
@@ -199,7 +201,7 @@ TEST(Tones, FrequencyZeroIsAnInaudibleToneThatLaterCallsWaitFor) {
   World w;
   w.s.tones.play_tone(0, 5);
   w.s.tones.play_tone(37, 1);
-  EXPECT_EQ(w.machine.now(), 0);
+  EXPECT_EQ(w.machine.now(), MachineTime{0});
   w.s.tones.play_tone(37, 1);
   EXPECT_EQ(w.machine.now(), 165 * P);
   sound_out(w);
@@ -273,7 +275,7 @@ TEST(Tones, BreakWhileWaitingEndsTheProgramFromInsideTheCall) {
             0);
   EXPECT_FALSE(returned);
   EXPECT_EQ(w.machine.console_output(), "*Rupture*");
-  const MachineTime pressed = from_microseconds(100'000);
+  const MachineTime pressed = nearest_machine_time(std::chrono::microseconds{100'000});
   EXPECT_GE(w.machine.now(), pressed);
   EXPECT_LE(w.machine.now(), pressed + P);
   ASSERT_EQ(w.machine.speaker_log().size(), 2u);
@@ -293,9 +295,59 @@ TEST(Tones, BreakWhileWaitingOnTheConsoleShowsThePrompt) {
   expect_engine_idle(w);
 }
 
+// An engine that goes away with its tone still sounding (an exception unwinding the services)
+// takes itself off the tone clock, so the clock never ticks into freed memory.
+TEST(Tones, EngineDestroyedWhileSoundingLeavesTheClock) {
+  HeadlessMachine machine;
+  {
+    Services s(machine);
+    s.tones.play_tone(100, 5);
+    machine.delay(10 * P);
+    ASSERT_TRUE(machine.tone_clock_running());
+  }
+  EXPECT_FALSE(machine.tone_clock_running());
+  machine.delay(200 * P);  // no tick may reach the destroyed engine (ASan would tell)
+}
+
+// A tone wait held by a pause looks again as soon as the hold ends. Three moves typed at once:
+// the third move's click waits for the two before it, the pause 10 ms later holds that wait,
+// and both clicks sound out during the hold. On the release the third click is queued at once,
+// whatever the script does next: nothing but `idle`, or a line due much later.
+TEST(Tones, HeldToneWaitLooksAgainAtTheRelease) {
+  using std::chrono::milliseconds;
+  auto play = [](const std::string& after) {
+    SCOPED_TRACE(after);
+    World w(std::string("idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 666\nwait 10\n"
+                        "key Ctrl+NumLock\nwait 500\nkey Space\n") +
+            after);
+    Game game(w.s);
+    ASSERT_EQ(run_to_end([&] {
+                w.s.runtime.start();
+                game.run_game();
+              }),
+              0);
+
+    std::vector<MachineTime> clicks;
+    for (const SpeakerChange& change : w.machine.speaker_log())
+      if (change.kind == Kind::on) clicks.push_back(change.at);
+    ASSERT_EQ(clicks.size(), 3u);
+    const MachineTime typed = clicks[0] - P;  // the first click starts one period after its call
+    EXPECT_EQ(clicks[1], clicks[0] + 33 * P);
+    const MachineTime released =
+        typed + nearest_machine_time(milliseconds{10}) + nearest_machine_time(milliseconds{500});
+    EXPECT_EQ(clicks[2], released + P);
+    EXPECT_EQ(game.moves, 3);
+    EXPECT_EQ(game.stone_col, 5);
+  };
+  play("idle\n");
+  play("wait 2000\ntype x\n");
+}
+
 TEST(ToneLog, OneLinePerChangeInMicroseconds) {
-  const std::vector<SpeakerChange> log = {
-      on(0, 32248), off(33 * P), {TimerClockHz, Kind::bell, 0}, on(2 * TimerClockHz + 1, 18)};
+  const std::vector<SpeakerChange> log = {on(MachineTime{0}, 32248),
+                                          off(33 * P),
+                                          {MachineTime{TimerClockHz}, Kind::bell, 0},
+                                          on(MachineTime{2 * TimerClockHz + 1}, 18)};
   EXPECT_EQ(tone_log_text(log), "0 on 32248\n56641 off\n1000000 bell\n2000000 on 18\n");
 }
 

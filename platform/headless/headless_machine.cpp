@@ -54,7 +54,10 @@ void HeadlessMachine::deliver(const ScriptItem& item) {
 void HeadlessMachine::tick() {
   now_ = next_tick_at_;
   next_tick_at_ += TonePeriod;
-  tone_listener_->on_tone_tick();  // may stop the clock
+  const ToneTick done = tone_listener_->on_tone_tick();
+  if (done.speaker == ToneTick::Speaker::on) speaker_on(done.divisor);
+  if (done.speaker == ToneTick::Speaker::off) speaker_off();
+  if (done.stop_clock) tone_listener_ = nullptr;
 }
 
 // Runs every tick and script event due up to `target`, in time order (a tick before a key due

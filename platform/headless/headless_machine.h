@@ -73,9 +73,9 @@ class HeadlessMachine final : public Machine {
 
   KeyScript script_;
   std::size_t next_item_ = 0;
-  MachineTime next_key_at_ = 0;  // when the next press, snap or idle is due
-  bool held_wait_ = false;       // the program waits, held, for the key that releases it
-  MachineTime now_ = 0;
+  MachineTime next_key_at_{};  // when the next press, snap or idle is due
+  bool held_wait_ = false;     // the program waits, held, for the key that releases it
+  MachineTime now_{};
   bool redirected_ = false;
   bool display_available_ = true;
   bool display_on_ = false;
@@ -86,7 +86,7 @@ class HeadlessMachine final : public Machine {
   const Frame* live_frame_ = nullptr;
   std::optional<Frame> saved_frame_;
   ToneClockListener* tone_listener_ = nullptr;
-  MachineTime next_tick_at_ = 0;
+  MachineTime next_tick_at_{};
   std::vector<SpeakerChange> speaker_log_;
   std::string console_;
   std::string printer_;

@@ -320,7 +320,7 @@ KeyScript parse_key_script(std::string_view text) {
       ScriptItem item;
       item.kind = ScriptItem::Kind::wait;
       item.line = line_number;
-      item.wait = from_microseconds(ms * 1000);
+      item.wait = nearest_machine_time(std::chrono::milliseconds{ms});
       script.items.push_back(item);
     } else if (command == "idle") {
       if (!argument.empty()) fail(line_number, "idle takes no argument");

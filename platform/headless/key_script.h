@@ -17,7 +17,7 @@ struct ScriptItem {
   int line = 0;                // line of the script, for messages
   std::vector<KeyEvent> keys;  // press: the events, downs and ups, in order
   bool needs_room = true;      // press: held back while the type-ahead queue is full
-  MachineTime wait = 0;        // wait
+  MachineTime wait{};          // wait
   std::string file;            // snap
 };
 

@@ -12,14 +12,15 @@ namespace vl {
 
 namespace {
 
-constexpr MachineTime WavTail = SpeakerSynth::BellLength + TimerClockHz / 20;  // bell + 50 ms
+constexpr MachineTime WavTail =
+    SpeakerSynth::BellLength + MachineTime{TimerClockHz / 20};  // bell + 50 ms
 
 }  // namespace
 
 std::string tone_log_text(const std::vector<SpeakerChange>& changes) {
   std::string text;
   for (const SpeakerChange& change : changes) {
-    text += std::to_string(to_microseconds(change.at));
+    text += std::to_string(to_microseconds(change.at).count());
     switch (change.kind) {
       case SpeakerChange::Kind::on:
         text += " on " + std::to_string(change.divisor);

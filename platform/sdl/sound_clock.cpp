@@ -7,15 +7,6 @@ namespace vl {
 namespace {
 
 constexpr int BlockFrames = 512;  // about 10.7 ms of sound per callback
-constexpr std::int64_t NanosPerSecond = 1'000'000'000;
-
-// The clock whose tick is running on this thread, so now() there gives the tick's time.
-thread_local const SoundClock* ticking_clock = nullptr;
-
-std::chrono::nanoseconds to_duration(MachineTime t) {
-  return std::chrono::nanoseconds(t / TimerClockHz * NanosPerSecond +
-                                  t % TimerClockHz * NanosPerSecond / TimerClockHz);
-}
 
 }  // namespace
 
@@ -71,13 +62,10 @@ void SoundClock::stop() {
 }
 
 MachineTime SoundClock::steady_now() const {
-  const std::int64_t ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - start_).count();
-  return ns / NanosPerSecond * TimerClockHz + ns % NanosPerSecond * TimerClockHz / NanosPerSecond;
+  return floor_machine_time(Steady::now() - start_);
 }
 
 MachineTime SoundClock::now() const {
-  if (ticking_clock == this) return tick_now_;
   if (streaming_) return stream_time_.load(std::memory_order_acquire);
   return steady_now();
 }
@@ -89,36 +77,39 @@ void SoundClock::change(SpeakerChange::Kind kind, std::uint16_t divisor) {
   pending_.push_back(SpeakerChange{now(), kind, divisor});
 }
 
+void SoundClock::wait_no_tick(std::unique_lock<std::mutex>& lock) {
+  idle_cv_.wait(lock, [this] { return !in_tick_; });
+}
+
 void SoundClock::start_tone_clock(ToneClockListener* listener) {
-  const MachineTime at = now();
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // A tick in progress may still stop the clock it belongs to: let it finish first.
+    wait_no_tick(lock);
     listener_ = listener;
-    next_tick_at_ = at + TonePeriod;
+    next_tick_at_ = now() + TonePeriod;
   }
   timer_cv_.notify_all();
 }
 
 void SoundClock::stop_tone_clock() {
-  std::lock_guard lock(mutex_);
-  listener_ = nullptr;
-}
-
-void SoundClock::quiesce() {
-  if (ticking_clock == this) return;
   std::unique_lock lock(mutex_);
-  idle_cv_.wait(lock, [this] { return !in_tick_; });
+  listener_ = nullptr;
+  wait_no_tick(lock);
 }
 
 void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at) {
-  // Called with in_tick_ set and no lock held: the tick takes the tone service's lock and may
-  // switch the speaker or stop this clock.
-  tick_now_ = at;
-  ticking_clock = this;
-  listener->on_tone_tick();
-  ticking_clock = nullptr;
+  // Called with in_tick_ set and no lock held: the tick takes the tone service's lock. What it
+  // returns is stamped with its own time.
+  const ToneTick done = listener->on_tone_tick();
   {
     std::lock_guard lock(mutex_);
+    if (streaming_ && done.speaker != ToneTick::Speaker::unchanged) {
+      pending_.push_back(done.speaker == ToneTick::Speaker::on
+                             ? SpeakerChange{at, SpeakerChange::Kind::on, done.divisor}
+                             : SpeakerChange{at, SpeakerChange::Kind::off, 0});
+    }
+    if (done.stop_clock && listener_ == listener) listener_ = nullptr;
     in_tick_ = false;
   }
   idle_cv_.notify_all();
@@ -134,7 +125,7 @@ void SoundClock::feed_synth_locked() {
   // Hand over, in time order, the changes stamped before the next tick: the tick's own changes
   // come after them. A change stamped before one already handed over (it came too late) follows
   // it instead.
-  const MachineTime limit = listener_ != nullptr ? next_tick_at_ : INT64_MAX;
+  const MachineTime limit = listener_ != nullptr ? next_tick_at_ : MachineTime::max();
   std::stable_sort(pending_.begin(), pending_.end(),
                    [](const SpeakerChange& a, const SpeakerChange& b) { return a.at < b.at; });
   auto split = std::partition_point(pending_.begin(), pending_.end(),
@@ -152,7 +143,7 @@ void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
   std::int64_t done = 0;
   while (done < frames) {
     ToneClockListener* listener = nullptr;
-    MachineTime tick_at = 0;
+    MachineTime tick_at{};
     {
       std::lock_guard lock(mutex_);
       if (quit_) {
@@ -196,7 +187,7 @@ void SoundClock::timer_thread() {
       continue;
     }
     // Absolute deadlines from the start: late wake-ups never add up.
-    const auto deadline = start_ + to_duration(next_tick_at_);
+    const auto deadline = start_ + to_nanoseconds(next_tick_at_);
     if (Steady::now() < deadline) {
       timer_cv_.wait_until(lock, deadline);
       continue;

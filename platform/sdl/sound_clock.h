@@ -52,18 +52,17 @@ class SoundClock {
   // Stamps the change with now() and sends it to the sound (dropped without a sound card).
   void change(SpeakerChange::Kind kind, std::uint16_t divisor = 0);
 
-  // Never waits for a tick in progress: the tick itself may stop the clock, and the game may stop
-  // it while a tick is blocked on the tone service's lock.
+  // Both wait for a tick in progress to finish and be applied (call them with no lock held that
+  // a tick takes); after stop_tone_clock() no tick of the old listener runs.
   void start_tone_clock(ToneClockListener* listener);
   void stop_tone_clock();
-  // Waits until no tick is running (call with no lock a tick could need held).
-  void quiesce();
 
  private:
   static void audio_callback(void* self, Uint8* stream, int bytes);
   void fill(std::int16_t* out, std::int64_t frames);
   void feed_synth_locked();
   void fire_tick(ToneClockListener* listener, MachineTime at);
+  void wait_no_tick(std::unique_lock<std::mutex>& lock);
   void timer_thread();
   MachineTime steady_now() const;
 
@@ -77,23 +76,21 @@ class SoundClock {
   std::condition_variable idle_cv_;
   std::condition_variable timer_cv_;
   ToneClockListener* listener_ = nullptr;
-  MachineTime next_tick_at_ = 0;
+  MachineTime next_tick_at_{};
   bool in_tick_ = false;
   bool quit_ = false;
   SpeakerSynth synth_;
-  std::vector<SpeakerChange> pending_;       // stamped, not yet handed to the synth
-  MachineTime last_fed_ = 0;                 // the synth takes its changes in time order
-  std::atomic<MachineTime> stream_time_{0};  // start of the next block to render
-  MachineTime tick_now_ = 0;                 // the running tick's time (its own thread only)
+  std::vector<SpeakerChange> pending_;      // stamped, not yet handed to the synth
+  MachineTime last_fed_{};                  // the synth takes its changes in time order
+  std::atomic<MachineTime> stream_time_{};  // start of the next block to render
   std::thread timer_;
 };
 
 // Machine time of the first `frames` samples at the synth's rate (exact, rounded down).
 constexpr MachineTime stream_time(std::int64_t frames) {
-  return frames / SpeakerSynth::SampleRateHz * TimerClockHz +
-         frames % SpeakerSynth::SampleRateHz * TimerClockHz / SpeakerSynth::SampleRateHz;
+  return std::chrono::floor<MachineTime>(SpeakerSynth::Samples{frames});
 }
-static_assert(stream_time(SpeakerSynth::SampleRateHz) == TimerClockHz);
-static_assert(stream_time(48) == 1193);
+static_assert(stream_time(SpeakerSynth::SampleRateHz) == MachineTime{TimerClockHz});
+static_assert(stream_time(48) == MachineTime{1193});
 
 }  // namespace vl

@@ -37,12 +37,7 @@ using Steady = std::chrono::steady_clock;
 // The longest a wait sleeps before the caller looks again.
 constexpr auto WaitCap = std::chrono::milliseconds(20);
 // A delay that starts this long after the last one ended starts afresh instead of catching up.
-constexpr MachineTime DelayRestart = TimerClockHz / 20;
-
-std::chrono::nanoseconds machine_duration(MachineTime t) {
-  return std::chrono::nanoseconds(t / TimerClockHz * 1'000'000'000 +
-                                  t % TimerClockHz * 1'000'000'000 / TimerClockHz);
-}
+constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 class WindowMachine final : public Machine {
  public:
@@ -65,12 +60,8 @@ class WindowMachine final : public Machine {
   void delay(MachineTime duration) override;
   bool enter_display() override { return ask_main(Request::enter); }
   void present(const Frame& frame) override;
-  void restore_display() override {
-    clock_.quiesce();
-    ask_main(Request::restore);
-  }
+  void restore_display() override { ask_main(Request::restore); }
   void set_input_handler(InputHandler* handler) override {
-    if (handler == nullptr) clock_.quiesce();
     std::lock_guard lock(handler_mutex_);
     handler_ = handler;
   }
@@ -130,7 +121,7 @@ class WindowMachine final : public Machine {
   // Game thread only.
   std::uint64_t keys_seen_ = 0;
   std::uint64_t ticks_seen_ = 0;
-  MachineTime delay_deadline_ = 0;
+  MachineTime delay_deadline_{};
 
   // The picture handed from the game thread to the main thread.
   std::mutex frame_mutex_;
@@ -195,7 +186,7 @@ void WindowMachine::delay(MachineTime duration) {
     const MachineTime t = now();
     if (t >= delay_deadline_) return;
     const auto left =
-        std::min<std::chrono::nanoseconds>(machine_duration(delay_deadline_ - t), WaitCap);
+        std::min<std::chrono::nanoseconds>(to_nanoseconds(delay_deadline_ - t), WaitCap);
     wake_cv_.wait_for(lock, left);
   }
 }
@@ -223,7 +214,6 @@ bool WindowMachine::ask_main(Request request) {
 
 void WindowMachine::program_finished() {
   clock_.stop_tone_clock();
-  clock_.quiesce();
   program_done_.store(true, std::memory_order_release);
   post_wake();
 }
