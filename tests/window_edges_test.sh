@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The window's edges under a virtual X server with a window manager (openbox): the smallest
-# size it may be given and a scale too large for the screen.
+# The window's edges. Without a display: error 5, the key prompt read from the terminal or left
+# out, a hint, status 0. Then, under a virtual X server with a window manager (openbox): the
+# smallest size the window may be given and a scale too large for the screen.
 #   bash tests/window_edges_test.sh path/to/valounari
-# Skips (exit 0) when Xvfb, openbox, xdotool or xprop are missing.
+# The X part skips (exit 0) when Xvfb, openbox, xdotool or xprop are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_edges_test.sh PROGRAM}")
@@ -12,10 +13,45 @@ fail() {
   failures=$((failures + 1))
 }
 
+here=$(dirname "$(realpath "$0")")
+
+# No display at all: SDL would fall back to its offscreen driver and show the game to nobody.
+# Standard output is a pipe here (redirected), so the report comes without the key prompt.
+report=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+  timeout 20 "$program" </dev/null 2>"${TMPDIR:-/tmp}/valounari_nodisplay.$$")
+status=$?
+hint=$(cat "${TMPDIR:-/tmp}/valounari_nodisplay.$$")
+rm -f "${TMPDIR:-/tmp}/valounari_nodisplay.$$"
+[ "$status" -eq 0 ] || fail "no display: exit status $status"
+[[ "$report" == *"Appel de fonction interdit dans module 7KQZ"* ]] ||
+  fail "no display: no error 5 report: '$report'"
+[[ "$hint" == *"no display"*"--headless"* ]] || fail "no display: no hint on standard error: '$hint'"
+# Asked for by name, the offscreen driver is used: the game runs, seen by nobody, until ended.
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  "$program" </dev/null >/dev/null 2>&1 &
+offscreen_pid=$!
+sleep 1
+if kill -0 "$offscreen_pid" 2>/dev/null; then
+  kill -TERM "$offscreen_pid"
+  wait "$offscreen_pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "offscreen asked for: exit status $status after SIGTERM"
+else
+  wait "$offscreen_pid"
+  fail "offscreen asked for: the program ended by itself (status $?)"
+fi
+# On a terminal (a pseudo-terminal of python's): the prompt reads its key there.
+if command -v python3 >/dev/null 2>&1; then
+  python3 "$here/support/no_display_prompt.py" "$program" || failures=$((failures + 1))
+else
+  echo "SKIP: python3 is not installed: the prompt on a terminal is not tested"
+fi
+
 for tool in Xvfb openbox xdotool xprop; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 0
+    [ "$failures" -eq 0 ]
+    exit
   fi
 done
 
@@ -40,7 +76,8 @@ for _ in $(seq 100); do
 done
 if [ ! -s "$work/display" ]; then
   echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
-  exit 0
+  [ "$failures" -eq 0 ]
+  exit
 fi
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY

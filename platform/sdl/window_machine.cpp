@@ -27,6 +27,8 @@
 #include "platform/sdl/key_reader.h"
 #include "platform/sdl/latency_log.h"
 #include "platform/sdl/sound_clock.h"
+#include "platform/sdl/terminal_keys.h"
+#include "platform/sdl/video_start.h"
 #include "platform/sdl/window_view.h"
 
 namespace vl {
@@ -48,6 +50,8 @@ class WindowMachine final : public Machine {
         clock_(options.mute, [this](bool ticked) { on_clock(ticked); }),
         console_(options.printer_path) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
+    // With no window the key prompt's key can only come from the terminal, if there is one.
+    if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
   }
   // The sound thread calls back into this object: stop it before any member goes.
   ~WindowMachine() override { clock_.stop(); }
@@ -62,6 +66,7 @@ class WindowMachine final : public Machine {
   void present(const Frame& frame) override;
   void restore_display() override { ask_main(Request::restore); }
   void set_input_handler(InputHandler* handler) override {
+    if (handler == nullptr && terminal_) terminal_->restore();
     std::lock_guard lock(handler_mutex_);
     handler_ = handler;
   }
@@ -73,7 +78,10 @@ class WindowMachine final : public Machine {
   void start_tone_clock(ToneClockListener* listener) override { clock_.start_tone_clock(listener); }
   void stop_tone_clock() override { clock_.stop_tone_clock(); }
   void console_write(std::string_view cp437) override { console_.write(cp437); }
-  bool console_redirected() const override { return console_.redirected(); }
+  // No window and no terminal: nothing could answer the key prompt, so it is left out.
+  bool console_redirected() const override {
+    return console_.redirected() || (!video_ok_ && !terminal_);
+  }
   void bell() override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) override { console_.print(cp437); }
   std::optional<std::string> environment(const char* name) const override {
@@ -97,6 +105,7 @@ class WindowMachine final : public Machine {
   void handle(const SDL_Event& event);
   void deliver(const std::vector<ReadKey>& keys);
   void request_close();
+  void wait_terminal_key();
   void serve_request();
   bool picture_dirty();
   void show_picture();
@@ -108,6 +117,7 @@ class WindowMachine final : public Machine {
   SoundClock clock_;
   HostConsole console_;
   KeyQueue queue_;
+  std::unique_ptr<TerminalKeys> terminal_;  // game thread only
 
   std::mutex handler_mutex_;  // held while the handler runs, so it can be taken away safely
   InputHandler* handler_ = nullptr;
@@ -162,7 +172,14 @@ void WindowMachine::on_clock(bool ticked) {
   wake_cv_.notify_all();
 }
 
+void WindowMachine::wait_terminal_key() {
+  if (const auto byte = terminal_->read(WaitCap)) queue_.push({*byte, 0});
+  std::lock_guard lock(wait_mutex_);
+  if (closing_) throw MachineClosed{};
+}
+
 void WindowMachine::wait(WaitFor why) {
+  if (why == WaitFor::key_prompt && terminal_) return wait_terminal_key();
   const bool for_key = waits_for_key(why);
   std::unique_lock lock(wait_mutex_);
   // Anything that happened since the last wait returned counts: the caller may not have seen it.
@@ -360,10 +377,9 @@ void WindowMachine::main_loop() {
 int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
   SDL_SetHint(SDL_HINT_APP_NAME, "valounari");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "valounari");
-  const bool events_ok = SDL_Init(SDL_INIT_EVENTS) == 0;
-  if (!events_ok) std::fprintf(stderr, "valounari: %s\n", SDL_GetError());
-  const bool video_ok = events_ok && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (events_ok && !video_ok) std::fprintf(stderr, "valounari: no display: %s\n", SDL_GetError());
+  const VideoStart video = start_video();
+  const bool events_ok = video.events_ok;
+  const bool video_ok = video.video_ok;
 
   int status = 0;
   {
