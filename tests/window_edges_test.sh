@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's edges. Without a display: error 5, the key prompt read from the terminal or left
 # out, a hint, status 0. Then, under a virtual X server with a window manager (openbox): the
-# smallest size the window may be given and a scale too large for the screen.
+# smallest size the window may be given, a scale too large for the screen, and every way the
+# window can end besides the game's own end (another client, signals): status 0 each time.
 #   bash tests/window_edges_test.sh path/to/valounari
 # The X part skips (exit 0) when Xvfb, openbox, xdotool or xprop are missing.
 set -u
@@ -133,6 +134,59 @@ if start_window scale --scale 4; then
     fail "scale: no note on standard error ($(cat "$work/scale.err"))"
   end_window
 fi
+
+# Waits (up to 10 s) for the current run to end by itself; checks status 0 and that nothing but
+# the expected notes came on standard error.
+expect_clean_end() {
+  local status
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    fail "$name: still running 10 s after $1"
+    kill -KILL "$game_pid"
+  fi
+  wait "$game_pid"
+  status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "$name: exit status $status after $1 ($(cat "$work/$name.err"))"
+  if grep -q '^X \|Xlib\|XIO' "$work/$name.err"; then
+    fail "$name: an X message after $1: $(cat "$work/$name.err")"
+  fi
+}
+
+# Another X client destroys the window, or cuts the program's connection: the window closes.
+# Both right after the window appeared (while the title draws) and later, at the title's wait.
+for how in windowclose windowkill; do
+  for when in 0 1.5; do
+    if start_window "${how}_$when" --scale 1; then
+      sleep "$when"
+      xdotool "$how" "$window"
+      expect_clean_end "xdotool $how"
+    fi
+  done
+done
+
+# SIGHUP (the terminal went away) at the title ends as a close does.
+if start_window sighup --scale 1; then
+  kill -HUP "$game_pid"
+  expect_clean_end SIGHUP
+fi
+
+# SIGTERM and SIGINT before SDL is even up: as soon as the program has blocked them (seen in
+# /proc), before it has a window. The signal waits for the window's signal thread.
+for signal in TERM INT; do
+  name="early_$signal"
+  SDL_AUDIODRIVER=dummy "$program" --scale 1 </dev/null >/dev/null 2>"$work/$name.err" &
+  game_pid=$!
+  for _ in $(seq 5000); do
+    blocked=$(sed -n 's/^SigBlk:\s*//p' "/proc/$game_pid/status" 2>/dev/null)
+    [ -n "$blocked" ] && (((0x$blocked & 0x4003) == 0x4003)) && break
+  done
+  kill "-$signal" "$game_pid"
+  expect_clean_end "an early SIG$signal"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

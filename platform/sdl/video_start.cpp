@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sdl/x11_watch.h"
+
 namespace vl {
 namespace {
 
@@ -55,6 +57,7 @@ VideoStart start_video() {
     no_display(std::string("SDL found none and fell back to its ") + driver + " driver");
     return start;
   }
+  if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) install_x11_handlers();
   start.video_ok = true;
   return start;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/pc_keyboard.h"
+#include "platform/sdl/end_signals.h"
 #include "platform/sdl/host_console.h"
 #include "platform/sdl/key_reader.h"
 #include "platform/sdl/latency_log.h"
@@ -30,6 +31,7 @@
 #include "platform/sdl/terminal_keys.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/window_view.h"
+#include "platform/sdl/x11_watch.h"
 
 namespace vl {
 namespace {
@@ -92,9 +94,18 @@ class WindowMachine final : public Machine {
 
   // --- the program's thread ---
   void program_finished();
+  // --- the signal thread ---
+  void signal_close() {
+    signalled_.store(true);
+    post_wake();
+  }
   // --- main thread ---
   void main_loop();
-  void close_window() { view_.close(); }
+  void close_window() {
+    // SDL would wait for the gone window to be unmapped, for ever: leave it to the exit.
+    if (x11_window_lost()) return view_.abandon();
+    view_.close();
+  }
 
  private:
   enum class Request { none, enter, restore };
@@ -146,6 +157,7 @@ class WindowMachine final : public Machine {
   Request request_ = Request::none;
   bool answer_ = false;
   std::atomic<bool> program_done_{false};
+  std::atomic<bool> signalled_{false};  // SIGINT, SIGTERM or SIGHUP came
 
   // Main thread only, but tested by the game thread too (set once, before it starts).
   const std::unique_ptr<LatencyLog> latency_ = LatencyLog::from_environment();
@@ -252,7 +264,7 @@ void WindowMachine::serve_request() {
       if (answer_) SDL_StartTextInput();
     }
   } else {
-    view_.close();
+    close_window();
     answer_ = true;
   }
   request_ = Request::none;
@@ -262,7 +274,7 @@ void WindowMachine::serve_request() {
 void WindowMachine::request_close() {
   if (closed_by_player_) return;
   closed_by_player_ = true;
-  view_.hide();  // gone at once for the player; the program ends on its next wait
+  if (!x11_window_lost()) view_.hide();  // gone at once; the program ends on its next wait
   {
     std::lock_guard lock(handler_mutex_);
     if (handler_ != nullptr) handler_->on_close_request();
@@ -297,7 +309,7 @@ void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
 void WindowMachine::handle(const SDL_Event& event) {
   if (latency_ && event.type == SDL_KEYDOWN && event.key.repeat == 0)
     latency_->key_down(Steady::now());
-  if (event.type == SDL_QUIT) {
+  if (event.type == SDL_QUIT || x11_window_destroyed(event)) {
     request_close();
   } else if (event.type == SDL_WINDOWEVENT) {
     switch (event.window.event) {
@@ -360,6 +372,7 @@ void WindowMachine::main_loop() {
     deliver(keys);
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
     serve_request();
+    if (signalled_.exchange(false) || x11_window_lost()) request_close();
 
     if (view_.is_open() && !closed_by_player_ && picture_dirty() && Steady::now() >= next_show) {
       show_picture();
@@ -375,6 +388,9 @@ void WindowMachine::main_loop() {
 }  // namespace
 
 int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+  // The program blocked them before it loaded the window; SDL must not install its own.
+  block_end_signals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "valounari");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "valounari");
   const VideoStart video = start_video();
@@ -384,6 +400,7 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
   int status = 0;
   {
     WindowMachine machine(options, video_ok, events_ok);
+    const EndSignals signals([&machine] { machine.signal_close(); });
     const std::string note = machine.start_clock();
     if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
 
@@ -405,7 +422,9 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
     game.join();
     machine.close_window();
   }
-  SDL_Quit();
+  // SDL's video cannot close a window another client destroyed (nor one whose connection is gone)
+  // without waiting for ever: the exit gives it all back.
+  if (!x11_window_lost()) SDL_Quit();
   return status;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/sdl/x11_watch.h"
+
 namespace vl {
 namespace {
 
@@ -31,6 +33,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
   window_ = SDL_CreateWindow("valounari", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * scale, ScreenHeight * scale, flags);
   if (window_ != nullptr) {
+    watch_x11_window(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   }
@@ -50,6 +53,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
   }
   // Only now: making the renderer may make the window anew, and the hint would be lost with it.
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
+  watch_x11_window(window_);
   // The picture starts black, as the display does when it switches mode.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   redraw();

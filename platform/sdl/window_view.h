@@ -29,6 +29,12 @@ class WindowView {
   // down to it, with `note` set to say so. False (with `error` set) when no window can be had.
   bool open(int scale, bool fullscreen, std::string* error, std::string* note);
   void close();
+  // Forgets the window without a call to SDL (its display connection is gone).
+  void abandon() {
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
   bool is_open() const { return window_ != nullptr; }
   Uint32 window_id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
   void toggle_fullscreen();
