@@ -20,27 +20,14 @@
 
 namespace {
 
-constexpr int UsageStatus = 2;
-
-bool read_all(const std::string& path, std::string* text) {
-  if (path == "-") {
-    text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *text = buffer.str();
-  return true;
-}
+using vl::UsageStatus;
 
 int run_headless(const vl::Options& options) {
   vl::KeyScript script;
   if (!options.keys.empty()) {
-    std::string text;
-    if (!read_all(options.keys, &text)) {
-      std::cerr << "valounari: cannot read the key script " << options.keys << "\n";
+    std::string text, error;
+    if (!vl::read_key_script(options.keys, &text, &error)) {
+      std::cerr << "valounari: " << error << "\n";
       return UsageStatus;
     }
     try {
@@ -67,9 +54,7 @@ int run_headless(const vl::Options& options) {
   return errors.empty() ? status : UsageStatus;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
 #ifdef SIGPIPE
   // Standard output may be a pipe whose reader has gone: the console text is then lost, as on a
   // full disk, and the program plays on instead of being killed by the signal.
@@ -102,4 +87,18 @@ int main(int argc, char** argv) {
   std::cerr << "valounari: built without the window; use --headless\n";
   return UsageStatus;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Caught here, an exception still unwinds: every destructor runs before the program ends.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "valounari: internal failure: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "valounari: internal failure: unknown exception\n");
+  }
+  return vl::InternalFailureStatus;
 }

@@ -5,7 +5,7 @@ include(GoogleTest)
 file(GLOB VL_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(vl_test_support STATIC ${VL_TEST_SUPPORT} ${CMAKE_SOURCE_DIR}/tests/support/world.h)
 set_target_properties(vl_test_support PROPERTIES LINKER_LANGUAGE CXX)
-target_link_libraries(vl_test_support PUBLIC vl_game vl_headless GTest::gtest GTest::gmock)
+target_link_libraries(vl_test_support PUBLIC vl_program vl_headless GTest::gtest GTest::gmock)
 
 file(GLOB VL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 foreach(test_source ${VL_TESTS})

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/x11_watch.h"
 
 namespace vl {
@@ -34,8 +35,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
                              ScreenWidth * scale, ScreenHeight * scale, flags);
   if (window_ != nullptr) {
     watch_x11_window(window_);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = create_renderer(window_);
   }
   if (renderer_ != nullptr) {
     SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
