@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
 #include "platform/pc_codes.h"
-#include "platform/utf8.h"
 
 namespace vl {
 namespace {
@@ -43,13 +41,6 @@ bool is_modifier(SDL_Scancode code) {
 
 bool is_keypad_cursor(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) || code == SDL_SCANCODE_KP_PERIOD;
-}
-
-// The first code point of a UTF-8 text; 0 when there is none or it is malformed.
-char32_t first_code_point(const char* text) {
-  const std::string_view view(text);
-  std::size_t at = 0;
-  return view.empty() ? 0 : decode_utf8(view, at).value_or(0);
 }
 
 }  // namespace
@@ -135,24 +126,6 @@ std::optional<PcScan> pc_scan(SDL_Scancode code) {
   for (const Entry& e : Others)
     if (e.sdl == code) return e.pc;
   return std::nullopt;
-}
-
-int cp437_from_unicode(char32_t code_point) {
-  // The printable half of the table, reversed once. Control bytes are never typed.
-  static const auto table = [] {
-    std::array<std::pair<char32_t, std::uint8_t>, 0x100 - 0x20 - 1> t{};
-    std::size_t n = 0;
-    for (int b = 0x20; b <= 0xFF; ++b) {
-      if (b == 0x7F) continue;
-      t[n++] = {cp437_to_unicode(static_cast<std::uint8_t>(b)), static_cast<std::uint8_t>(b)};
-    }
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  auto it = std::lower_bound(table.begin(), table.end(),
-                             std::pair<char32_t, std::uint8_t>{code_point, 0});
-  if (it == table.end() || it->first != code_point) return -1;
-  return it->second;
 }
 
 void KeyReader::on_event(const SDL_Event& event, std::vector<ReadKey>& out) {
