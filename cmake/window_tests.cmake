@@ -12,3 +12,9 @@ if(TARGET vl_sdl)
     gtest_discover_tests(sdl_${test_name} DISCOVERY_TIMEOUT 60)
   endforeach()
 endif()
+
+# valounari-sound-latency: the window's sound clock from a speaker change to the callback's end.
+if(TARGET vl_sdl)
+  add_executable(valounari-sound-latency ${CMAKE_SOURCE_DIR}/tools/sound_latency.cpp)
+  target_link_libraries(valounari-sound-latency PRIVATE vl_sdl SDL2::SDL2)
+endif()
