@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sound_clock.h"
 
 namespace {
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   std::vector<Stamp> exits(1 << 20);
   std::atomic<std::size_t> exit_count{0};
   vl::SoundClock* clock_seen = nullptr;
-  vl::SoundClock clock(false, [&](bool ticked) {
+  vl::SoundClock clock(vl::make_sdl_audio_device(), [&](bool ticked) {
     if (ticked) return;
     const std::size_t i = exit_count.load(std::memory_order_relaxed);
     if (i == exits.size()) return;
