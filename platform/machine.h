@@ -201,9 +201,8 @@ class Machine {
   virtual KeyQueue& key_queue() = 0;
 
   // --- speaker and tone clock ---
-  // The speaker sounds 1 193 180 / divisor Hz from now() on. Waits for no
-  // other thread. A tick's changes come
-  // with its ToneTick instead.
+  // The speaker sounds 1 193 180 / divisor Hz from now() on. Waits for no other thread. A
+  // tick's changes come with its ToneTick instead.
   virtual void speaker_on(std::uint16_t divisor) = 0;
   virtual void speaker_off() = 0;
   // Starts the tone clock for `listener`; its first tick comes one period after now(). The clock
