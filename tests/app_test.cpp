@@ -141,7 +141,13 @@ TEST(App, HelpAndVersion) {
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   const Outcome version = run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("valounari ", 0), 0u);
+  EXPECT_EQ(version.out.rfind("valounari " VL_VERSION "\n", 0), 0u) << version.out;
+  // The licences of the code and of the font glyphs built into the program.
+  for (const char* term : {"MIT", "Uni2-VGA16", "Bolkhovityanov", "Unifont", "GPL version 2",
+                           "/doc/valounari/copyright"})
+    EXPECT_NE(version.out.find(term), std::string::npos) << term;
+  std::istringstream lines(version.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(App, KeysFromStandardInput) {
