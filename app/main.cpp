@@ -19,7 +19,7 @@
 #include "platform/headless/screen_text.h"
 #include "platform/headless/sound_outputs.h"
 #ifdef VL_HAVE_WINDOW
-#include "platform/sdl/window_machine.h"
+#include "app/window_loader.h"
 #endif
 
 namespace {
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   window.fullscreen = options->fullscreen;
   window.mute = options->mute;
   window.printer_path = options->printer;
-  return vl::run_in_window(window, [](vl::Machine& machine) { return vl::run_program(machine); });
+  return vl::open_window(window, [](vl::Machine& machine) { return vl::run_program(machine); });
 #else
   std::cerr << "valounari: built without the window; use --headless\n";
   return UsageStatus;

@@ -23,11 +23,11 @@ endforeach()
 file(GLOB VL_SCRIPT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.sh)
 foreach(script ${VL_SCRIPT_TESTS})
   get_filename_component(script_name ${script} NAME_WE)
-  if(script_name STREQUAL "window_test" AND NOT TARGET vl_sdl)
+  if(script_name MATCHES "^window" AND NOT TARGET vl_sdl)
     continue()  # a build without the window has nothing to show
   endif()
   add_test(NAME ${script_name} COMMAND bash ${script} $<TARGET_FILE:valounari>)
-  if(VL_SANITIZE AND script_name STREQUAL "window_test")
+  if(VL_SANITIZE AND script_name MATCHES "^window")
     # The X and GL libraries that SDL loads and unloads keep allocations LeakSanitizer cannot
     # even name; our own code's leaks are caught by every other test and by the soak.
     set_tests_properties(${script_name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

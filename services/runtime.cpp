@@ -117,7 +117,8 @@ void Runtime::on_close_request() {
   latch(close_request_);
 }
 
-void Runtime::take_requests() {
+bool Runtime::take_requests() {
+  bool held = false;
   for (;;) {
     latched_.store(false, std::memory_order_release);
     if (close_request_.load(std::memory_order_acquire)) shut_down(Cause::closed);
@@ -133,11 +134,13 @@ void Runtime::take_requests() {
     if (!paused_.load(std::memory_order_relaxed)) break;
     // Held: tones already queued go on sounding while we wait for the releasing key.
     wait(WaitFor::held);
+    held = true;
   }
   if (break_requested_) {
     break_requested_ = false;
     break_end();
   }
+  return held;
 }
 
 void Runtime::break_end() {

@@ -66,10 +66,13 @@ class Runtime final : public InputHandler {
     if (latched_.load(std::memory_order_acquire)) [[unlikely]]
       take_requests();
   }
-  // The break check that play_tone and input_number run while they wait.
-  void break_check() {
+  // The break check that play_tone and input_number run while they wait. True when it held
+  // the program: what the caller waits for may have happened meanwhile, so it looks again
+  // before it waits.
+  bool break_check() {
     if (latched_.load(std::memory_order_acquire)) [[unlikely]]
-      take_requests();
+      return take_requests();
+    return false;
   }
 
   [[noreturn]] void break_end();
@@ -99,7 +102,7 @@ class Runtime final : public InputHandler {
  private:
   enum class Cause { normal, closed, brk, error };
 
-  void take_requests();
+  bool take_requests();  // true when it held the program
   [[noreturn]] void shut_down(Cause cause);
   void key_prompt();
   void run_end_actions(EndStage stage);

@@ -1,0 +1,20 @@
+// Opens the window from its shared module, loaded only now.
+#pragma once
+
+#include <functional>
+
+#include "platform/machine.h"
+#include "platform/sdl/window_machine.h"
+
+namespace vl {
+
+// Exit status when the window's module cannot be loaded (the program is installed incompletely).
+inline constexpr int WindowMissingStatus = 69;
+
+// Loads valounari-window.so and runs `program` in the window (see run_in_window). The module is
+// looked for in VALOUNARI_WINDOW_MODULE (a file) when set, else beside the program (the build
+// tree), else in the library directory it was installed to, relative to the program and then
+// absolute. When none loads, says so on standard error and returns WindowMissingStatus.
+int open_window(const WindowOptions& options, const std::function<int(Machine&)>& program);
+
+}  // namespace vl

@@ -1,0 +1,42 @@
+# The SDL2 window, in a shared module of its own (valounari-window.so) that the program loads
+# with dlopen only when it opens the window: a headless run, the tests and the fuzzers never load
+# SDL and the sound, X and Wayland libraries under it. The module is installed beside the
+# program's other files in LIBDIR/valounari and found relative to the program.
+if(NOT VL_WINDOW)
+  return()
+endif()
+find_package(SDL2 REQUIRED)
+
+file(GLOB VL_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp)
+list(FILTER VL_SDL_SOURCES EXCLUDE REGEX "/platform/sdl/window_module\\.cpp$")
+# Static for the SDL tests, position-independent for the module; only the module's entry
+# points are visible outside it.
+add_library(vl_sdl STATIC ${VL_SDL_SOURCES})
+target_link_libraries(vl_sdl PUBLIC vl_platform PRIVATE SDL2::SDL2)
+foreach(target vl_sdl vl_platform vl_font)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+endforeach()
+
+add_library(valounari-window MODULE ${CMAKE_SOURCE_DIR}/platform/sdl/window_module.cpp)
+set_target_properties(valounari-window PROPERTIES PREFIX "" SUFFIX ".so"
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+target_link_libraries(valounari-window PRIVATE vl_sdl)
+target_link_options(valounari-window PRIVATE -Wl,--exclude-libs,ALL)
+if(NOT VL_SANITIZE)  # a sanitizer's run-time comes with the program, not the module
+  target_link_options(valounari-window PRIVATE -Wl,-z,defs)
+endif()
+target_compile_definitions(valounari-window PRIVATE VL_VERSION="${PROJECT_VERSION}")
+
+install(TARGETS valounari-window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/valounari)
+file(RELATIVE_PATH VL_WINDOW_MODULE_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR}/valounari)
+
+target_sources(valounari PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)
+target_link_libraries(valounari PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(valounari PRIVATE VL_HAVE_WINDOW=1 VL_VERSION="${PROJECT_VERSION}"
+  VL_WINDOW_MODULE_RELATIVE_DIR="${VL_WINDOW_MODULE_RELATIVE_DIR}"
+  VL_WINDOW_MODULE_DIR="${CMAKE_INSTALL_FULL_LIBDIR}/valounari")
+# Building the program builds the window it opens.
+add_dependencies(valounari valounari-window)

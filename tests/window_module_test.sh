@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The window's shared module: a headless run never loads SDL, the installed program finds its
+# module relative to itself, and a missing module is reported with status 69.
+#   bash tests/window_module_test.sh path/to/valounari   (the top of a build with the window)
+set -u
+
+program=$(realpath "${1:?usage: window_module_test.sh PROGRAM}")
+build=$(dirname "$program")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Without a display the window reports error 5 on standard output and ends with status 0: that
+# answer comes from inside the module, so it shows the module was loaded.
+no_display() {
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    timeout 20 "$@" </dev/null
+}
+
+if readelf -d "$program" | grep -q 'NEEDED.*SDL'; then fail "the program links SDL itself"; fi
+loaded=$(printf 'idle\nkey Space\nidle\ntype 5\\r\n' |
+  LD_DEBUG=files "$program" --headless --keys - 2>&1 >/dev/null | grep -c 'file=.*SDL')
+[ "$loaded" -eq 0 ] || fail "a headless run loaded SDL"
+
+# Installed under a prefix of its own, with the module under LIBDIR/valounari, not beside it.
+if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; then
+  installed=$(find "$work/prefix" -name valounari -type f -perm -u+x | head -1)
+  module=$(find "$work/prefix" -name valounari-window.so | head -1)
+  if [ -z "$installed" ] || [ -z "$module" ]; then
+    fail "the install lacks the program or its window module: $(find "$work/prefix" -type f)"
+  elif [ "$(dirname "$module")" = "$(dirname "$installed")" ] ||
+    [ "$(basename "$(dirname "$module")")" != valounari ]; then
+    fail "the window module is installed at $module"
+  else
+    report=$(no_display "$installed" 2>"$work/err")
+    status=$?
+    if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit"* ]]; then
+      fail "installed program without a display: status $status, '$report', $(cat "$work/err")"
+    fi
+    # A copy of the program away from its files finds the module at the configured path only,
+    # which a test prefix is not: it must say so.
+    cp "$installed" "$work/alone"
+    no_display "$work/alone" >"$work/out" 2>"$work/err"
+    status=$?
+    if [ "$status" -ne 69 ] || ! grep -q "cannot open the window" "$work/err" ||
+      ! grep -q -- "--headless" "$work/err"; then
+      fail "program without its module: status $status, '$(cat "$work/err")'"
+    fi
+  fi
+else
+  fail "cmake --install failed: $(cat "$work/install.log")"
+fi
+
+# VALOUNARI_WINDOW_MODULE names the module to load: a file that is not one is refused.
+printf 'not a module' >"$work/bad.so"
+VALOUNARI_WINDOW_MODULE=$work/bad.so no_display "$program" >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" -ne 69 ] || ! grep -q "bad.so" "$work/err"; then
+  fail "a broken module: status $status, '$(cat "$work/err")'"
+fi
+VALOUNARI_WINDOW_MODULE=$build/valounari-window.so no_display "$program" >"$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "the build's module named in VALOUNARI_WINDOW_MODULE: status $status"
+
+[ "$failures" -eq 0 ] && echo "window module: all checks passed"
+exit $((failures > 0))
