@@ -12,12 +12,9 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/version.h"
-#include "platform/cp437.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/key_script.h"
-#include "platform/headless/png_writer.h"
-#include "platform/headless/screen_text.h"
-#include "platform/headless/sound_outputs.h"
+#include "platform/headless/outputs.h"
 #ifdef VL_HAVE_WINDOW
 #include "app/window_loader.h"
 #endif
@@ -36,17 +33,6 @@ bool read_all(const std::string& path, std::string* text) {
   std::ostringstream buffer;
   buffer << in.rdbuf();
   *text = buffer.str();
-  return true;
-}
-
-bool write_text(const std::string& path, const std::string& text, std::string* error) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.flush();
-  if (!out) {
-    *error = "cannot write " + path;
-    return false;
-  }
   return true;
 }
 
@@ -71,24 +57,13 @@ int run_headless(const vl::Options& options) {
 
   const int status = vl::run_program(machine);
 
-  std::vector<std::string> errors = machine.output_errors();
-  std::string error;
-  const vl::Frame blank;
-  const vl::Frame& last = machine.last_frame() ? *machine.last_frame() : blank;
-  if (!options.screenshot.empty() && !vl::write_png(options.screenshot, last, &error))
-    errors.push_back(error);
-  if (!options.screen_text.empty() &&
-      !write_text(options.screen_text, vl::screen_text(last), &error))
-    errors.push_back(error);
-  if (!options.tone_log.empty() &&
-      !vl::write_tone_log(options.tone_log, machine.speaker_log(), &error))
-    errors.push_back(error);
-  if (!options.wav.empty() &&
-      !vl::write_wav(options.wav, machine.speaker_log(), machine.now(), &error))
-    errors.push_back(error);
-  if (!options.printer.empty() &&
-      !write_text(options.printer, vl::console_text_to_utf8(machine.printer_output()), &error))
-    errors.push_back(error);
+  vl::HeadlessOutputs outputs;
+  outputs.screenshot = options.screenshot;
+  outputs.screen_text = options.screen_text;
+  outputs.tone_log = options.tone_log;
+  outputs.wav = options.wav;
+  outputs.printer = options.printer;
+  const std::vector<std::string> errors = vl::write_outputs(machine, outputs);
   for (const std::string& e : errors) std::cerr << "valounari: " << e << "\n";
   return errors.empty() ? status : UsageStatus;
 }

@@ -27,6 +27,8 @@ foreach(script ${VL_SCRIPT_TESTS})
     continue()  # a build without the window has nothing to show
   endif()
   add_test(NAME ${script_name} COMMAND bash ${script} $<TARGET_FILE:valounari>)
+  # 77: the host lacks what the test needs (a display, the right to mount).
+  set_tests_properties(${script_name} PROPERTIES SKIP_RETURN_CODE 77)
   if(VL_SANITIZE AND script_name MATCHES "^window")
     # The X and GL libraries that SDL loads and unloads keep allocations LeakSanitizer cannot
     # even name; our own code's leaks are caught by every other test and by the soak.

@@ -125,7 +125,8 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
       {"--headless --keys", "", "option --keys needs a value"},
       {"--headless", "idle\nkey Space\nkey Hyper+Q\n", "line 3: unknown key 'Hyper+Q'"},
       {"--headless --keys /nonexistent/keys", "", "cannot read the key script"},
-      {"--headless --screenshot /nonexistent/x.png", "type 1", "cannot write /nonexistent/x.png"},
+      {"--headless --screenshot /nonexistent/x.png", "type 1",
+       "valounari: /nonexistent/x.png: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

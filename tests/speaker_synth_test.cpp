@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/headless/sound_outputs.h"
-#include "platform/wav_writer.h"
 
 namespace vl {
 namespace {
@@ -341,12 +340,10 @@ TEST(SoundOutputs, UnwritablePathsFailWithAMessageNamingThem) {
   const std::vector<SpeakerChange> changes = {on(MachineTime{0}, 11931), off(P)};
   std::string error;
   EXPECT_FALSE(write_wav(path + ".wav", changes, P, &error));
-  EXPECT_NE(error.find(path + ".wav"), std::string::npos) << error;
+  EXPECT_EQ(error, path + ".wav: No such file or directory");
   error.clear();
   EXPECT_FALSE(write_tone_log(path + ".txt", changes, &error));
-  EXPECT_NE(error.find(path + ".txt"), std::string::npos) << error;
-  const Samples none;
-  EXPECT_FALSE(write_wav_file(path + ".wav", none, SpeakerSynth::SampleRateHz, nullptr));
+  EXPECT_EQ(error, path + ".txt: No such file or directory");
 }
 
 }  // namespace
