@@ -11,7 +11,7 @@ declare -A groups=(
           console-setup-linux unifont"
   # Every test: GoogleTest, the window under a virtual X server, the installed files' checks
   # and the Debian package's build.
-  [check]="@play libgtest-dev libgmock-dev xvfb xdotool imagemagick appstream
+  [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick appstream
            desktop-file-utils man-db dpkg-dev debhelper fakeroot lintian"
   # Benchmarks (Google Benchmark; the window's under Xvfb).
   [bench]="@play libbenchmark-dev xvfb xdotool"

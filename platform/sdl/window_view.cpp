@@ -2,8 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/sdl/window_icon.h"
+
 namespace vl {
 namespace {
+
+// The icon drawn from the title; a window without it still plays.
+void set_icon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(WindowIconRgba), WindowIconSide, WindowIconSide, 32,
+      WindowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 int fitting_scale() {
   SDL_Rect usable{};
@@ -22,6 +34,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error) {
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("valounari", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * scale, ScreenHeight * scale, flags);
+  if (window_ != nullptr) set_icon(window_);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
