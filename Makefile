@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps deps-play build play install check check-asan bench fuzz soak clean format
+.PHONY: deps deps-play build play install check check-asan check-deb bench fuzz soak clean format
 
 deps:
 	@bash tools/install-deps.sh check
@@ -41,6 +41,11 @@ check-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DVL_WERROR=ON -DVL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVL_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# The Debian package: built from a clean copy, checked by lintian, installed and played (as root).
+check-deb:
+	@bash tools/install-deps.sh deb
+	bash tools/check-deb.sh
 
 # Benchmarks: an optimised build of bench/, figures on standard output.
 bench:

@@ -65,6 +65,13 @@ done
 run "$scratch/bare" play
 grep -qx "  libgtest-dev" "$scratch/err" && fail "play names a test library"
 
+# --list prints a group's packages and installs nothing.
+rm -f "$scratch/apt.log"
+run "$scratch/bin" --list check || fail "--list: status $?"
+[ ! -e "$scratch/apt.log" ] || fail "--list calls apt-get"
+grep -qx cmake "$scratch/out" && grep -qx libgtest-dev "$scratch/out" ||
+  fail "--list check: $(cat "$scratch/out")"
+
 run "$scratch/bin" nonsense
 [ $? -eq 2 ] || fail "an unknown group: status not 2"
 grep -q "no group 'nonsense'" "$scratch/err" || fail "an unknown group: $(cat "$scratch/err")"

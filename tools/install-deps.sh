@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one kind of work on valounari needs, only those missing.
-#   tools/install-deps.sh [GROUP]...     (no GROUP: check)
+#   tools/install-deps.sh [GROUP]...          (no GROUP: check)
+#   tools/install-deps.sh --list [GROUP]...   prints the groups' packages, installs nothing
 # Each group is one line below; "@other" takes in another group's packages. To add a kind of
 # work, add a line (and its name to `order`, for the usage text).
 set -euo pipefail
 
 declare -A groups=(
   # Building and playing the game: compiler, CMake, the libraries, the fonts built into it.
-  [play]="build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev
+  [play]="build-essential cmake libpng-dev zlib1g-dev libsdl2-dev
           console-setup-linux unifont"
-  # Every test: GoogleTest, the window under a virtual X server, the installed files' checks
-  # and the Debian package's build.
+  # Every test: GoogleTest, the window under a virtual X server, the installed files' checks.
   [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick appstream
-           desktop-file-utils man-db dpkg-dev debhelper fakeroot lintian"
+           desktop-file-utils man-db"
+  # The Debian package's build and check (tools/check-deb.sh).
+  [deb]="@play dpkg-dev debhelper fakeroot lintian"
   # Benchmarks (Google Benchmark; the window's under Xvfb).
   [bench]="@play libbenchmark-dev xvfb xdotool"
   # libFuzzer: clang and its sanitizer run-times.
   [fuzz]="@play clang libclang-rt-14-dev"
 )
-order=(play check bench fuzz)
+order=(play check deb bench fuzz)
 
 usage() {
-  echo "usage: tools/install-deps.sh [GROUP]...   groups: ${order[*]}" >&2
+  echo "usage: tools/install-deps.sh [--list] [GROUP]...   groups: ${order[*]}" >&2
   exit 2
 }
 
@@ -40,11 +42,21 @@ add_group() {
     fi
   done
 }
+list=""
+if [ "${1:-}" = --list ]; then
+  list=yes
+  shift
+fi
 [ $# -gt 0 ] || set -- check
 for group in "$@"; do
   case $group in -h | --help) usage ;; esac
   add_group "$group"
 done
+
+if [ -n "$list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
   {
