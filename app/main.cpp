@@ -23,25 +23,12 @@ namespace {
 
 constexpr int UsageStatus = 2;
 
-bool read_all(const std::string& path, std::string* text) {
-  if (path == "-") {
-    text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *text = buffer.str();
-  return true;
-}
-
 int run_headless(const vl::Options& options) {
   vl::KeyScript script;
   if (!options.keys.empty()) {
-    std::string text;
-    if (!read_all(options.keys, &text)) {
-      std::cerr << "valounari: cannot read the key script " << options.keys << "\n";
+    std::string text, error;
+    if (!vl::read_key_script(options.keys, &text, &error)) {
+      std::cerr << "valounari: " << error << "\n";
       return UsageStatus;
     }
     try {

@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Pictures are not written from here.
-  std::erase_if(script.items,
-                [](const vl::ScriptItem& item) { return item.kind == vl::ScriptItem::Kind::snap; });
+  script.drop_snaps();
   vl::HeadlessMachine machine(std::move(script));
   vl::Services services(machine);
   vl::Game game(services);

@@ -101,6 +101,7 @@ TEST(App, No87IsEchoedToStandardOutputBeforeTheScreen) {
 
 TEST(App, PrinterCopyGoesToTheFileAsUtf8) {
   const std::string printer = temp_path("printer.txt");
+  std::remove(printer.c_str());
   const Outcome r = run("--headless --redirected --printer " + printer,
                         "idle\nkey Ctrl+PrtSc\nidle\ntype abc\\r\nidle\nkey Ctrl+Break", "printer");
   EXPECT_EQ(r.status, 0);
@@ -110,6 +111,25 @@ TEST(App, PrinterCopyGoesToTheFileAsUtf8) {
                       "but"),
             std::string::npos)
       << copy;
+}
+
+TEST(App, PrinterCopyIsAppendedAndNeverEmptied) {
+  const std::string printer = temp_path("appended.txt");
+  std::remove(printer.c_str());
+  const std::string no_copy = "idle\nkey Ctrl+Break";
+  const std::string copy = "idle\nkey Ctrl+PrtSc\nidle\nkey Ctrl+Break";
+  // A missing file is made, empty, when the copy stays off.
+  EXPECT_EQ(run("--headless --redirected --printer " + printer, no_copy, "appended").status, 0);
+  EXPECT_EQ(slurp(printer), "");
+
+  std::ofstream(printer, std::ios::binary) << "an earlier copy\n";
+  EXPECT_EQ(run("--headless --redirected --printer " + printer, no_copy, "appended").status, 0);
+  EXPECT_EQ(slurp(printer), "an earlier copy\n");
+  EXPECT_EQ(run("--headless --redirected --printer " + printer, copy, "appended").status, 0);
+  const std::string first = slurp(printer);
+  EXPECT_EQ(first.rfind("an earlier copy\n\r\n Ukolem teto hry", 0), 0u) << first;
+  EXPECT_EQ(run("--headless --redirected --printer " + printer, copy, "appended").status, 0);
+  EXPECT_EQ(slurp(printer), first + first.substr(16));
 }
 
 TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
@@ -124,7 +144,12 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
       {"--screenshot x.png", "", "need --headless"},
       {"--headless --keys", "", "option --keys needs a value"},
       {"--headless", "idle\nkey Space\nkey Hyper+Q\n", "line 3: unknown key 'Hyper+Q'"},
-      {"--headless --keys /nonexistent/keys", "", "cannot read the key script"},
+      {"--headless --keys /nonexistent/keys", "",
+       "valounari: /nonexistent/keys: No such file or directory\n"},
+      {"--headless --keys /", "", "valounari: /: Is a directory\n"},
+      {"--headless --keys /dev/zero", "", "valounari: /dev/zero: longer than a key script may be"},
+      {"--headless --wav /dev/null", "key Space\nwait 86400000\nwait 86400000\nkey Space\n",
+       "valounari: /dev/null: 48 h 00 min of sound, more than a WAV file holds (12 h 25 min)\n"},
       {"--headless --screenshot /nonexistent/x.png", "type 1",
        "valounari: /nonexistent/x.png: No such file or directory\n"},
   };

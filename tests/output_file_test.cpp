@@ -161,7 +161,7 @@ TEST_F(OutputFileTest, WavIsStreamedWithTheSameBytesAsTheWholeRendering) {
   ASSERT_TRUE(write_wav(path.string(), changes, end, &error)) << error;
   const std::string bytes = slurp(path);
 
-  const MachineTime tail = SpeakerSynth::BellLength + TimerClockHz / 20;
+  const MachineTime tail = SpeakerSynth::BellLength + MachineTime{TimerClockHz / 20};
   const std::vector<std::int16_t> whole = render_speaker(changes, end + tail);
   ASSERT_GT(whole.size(), 3u * 64 * 1024);
   const auto header = wav_header(static_cast<std::int64_t>(whole.size()), 48'000);
@@ -177,9 +177,9 @@ TEST_F(OutputFileTest, WavOverItsSizeLimitIsRefusedBeforeRendering) {
   const fs::path path = dir_ / "day.wav";
   std::ofstream(path) << "old sound";
   // A tone switched on and left on for a day: 8.3 GB of samples, twice what a WAV holds.
-  const std::vector<SpeakerChange> changes = {{0, SpeakerChange::Kind::on, 11931}};
+  const std::vector<SpeakerChange> changes = {{MachineTime{0}, SpeakerChange::Kind::on, 11931}};
   std::string error;
-  EXPECT_FALSE(write_wav(path.string(), changes, 24 * 3600 * TimerClockHz, &error));
+  EXPECT_FALSE(write_wav(path.string(), changes, std::chrono::hours(24), &error));
   EXPECT_EQ(error,
             path.string() + ": 24 h 00 min of sound, more than a WAV file holds (12 h 25 min)");
   EXPECT_EQ(slurp(path), "old sound");

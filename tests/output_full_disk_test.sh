@@ -2,7 +2,7 @@
 # Outputs on a full file system: a small tmpfs that this test mounts (as root; skipped with
 # status 77 where mounting is not allowed). Every output that does not fit is reported as
 # "path: reason" with status 2, keeps the file of an earlier run and leaves no temporary file;
-# the outputs that fit are written whole.
+# the outputs that fit are written whole. The printer copy is appended whole or not at all.
 # $1: the program.
 set -u
 program=$(readlink -f "$1")
@@ -33,6 +33,9 @@ printf 'idle\nkey Ctrl+PrtSc\nkey Space\nidle\ntype 5\\r\nidle\ntype 45668844\n'
 "$program" --headless --keys "$work/lost.keys" "${outputs[@]}" >/dev/null 2>"$work/err" </dev/null
 status=$?
 [ "$status" -eq 0 ] || fail "first run: exit status $status: $(cat "$work/err")"
+# The printer file filled up to a whole page, so that no copy fits at its end once full.
+size=$(stat -c %s "$disk/printer.txt")
+head -c $(((4096 - size % 4096) % 4096)) /dev/zero | tr '\0' '.' >>"$disk/printer.txt"
 mkdir "$work/old"
 cp -a "$disk"/. "$work/old/"
 

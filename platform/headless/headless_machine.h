@@ -67,12 +67,11 @@ class HeadlessMachine final : public Machine {
   std::optional<MachineTime> next_script_time(bool key_wait);
   void advance_to(MachineTime target, bool key_wait, bool one_key);
   void run_script_event();
-  void deliver(const ScriptItem& item);
+  void deliver(const KeyScript::Step& item);
   void tick();
   [[noreturn]] void close();
 
-  KeyScript script_;
-  std::size_t next_item_ = 0;
+  KeyScript script_;           // its cursor is the next line to happen
   MachineTime next_key_at_{};  // when the next press, snap or idle is due
   bool held_wait_ = false;     // the program waits, held, for the key that releases it
   MachineTime now_{};

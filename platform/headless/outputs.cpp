@@ -22,8 +22,11 @@ std::vector<std::string> write_outputs(const HeadlessMachine& machine,
     check(write_output_file(paths.screen_text, screen_text(last), &error));
   if (!paths.tone_log.empty()) check(write_tone_log(paths.tone_log, machine.speaker_log(), &error));
   if (!paths.wav.empty()) check(write_wav(paths.wav, machine.speaker_log(), machine.now(), &error));
+  // The copy of this run goes after those of earlier runs, as on a printer; a run that never
+  // switched it on adds nothing.
   if (!paths.printer.empty())
-    check(write_output_file(paths.printer, console_text_to_utf8(machine.printer_output()), &error));
+    check(
+        append_output_file(paths.printer, console_text_to_utf8(machine.printer_output()), &error));
   return errors;
 }
 

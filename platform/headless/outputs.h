@@ -14,7 +14,7 @@ struct HeadlessOutputs {
   std::string screen_text;  // its text rows, UTF-8
   std::string tone_log;     // the speaker changes
   std::string wav;          // the speaker rendered
-  std::string printer;      // the printer copy
+  std::string printer;      // the printer copy, appended to
 };
 
 // Writes each output named in `paths`; a file that cannot be written keeps its old contents.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/window_icon.h"
 
 namespace vl {
@@ -37,8 +38,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error) {
   if (window_ != nullptr) set_icon(window_);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = create_renderer(window_);
   }
   if (renderer_ != nullptr) {
     SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
