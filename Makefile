@@ -3,13 +3,15 @@
 # `make play` only those for playing: no test libraries.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps deps-play build play install check check-asan check-deb bench fuzz soak clean format
+.PHONY: deps deps-play build play install check check-asan check-tsan check-deb bench fuzz soak \
+        clean format
 
 deps:
 	@bash tools/install-deps.sh check
@@ -47,6 +49,14 @@ check-deb:
 	@bash tools/install-deps.sh deb
 	bash tools/check-deb.sh
 
+# The threaded tests (the window's pieces and the window itself) under ThreadSanitizer. Not
+# -Werror: GCC's flow warnings misfire on the instrumented code (`make build` is the gate).
+check-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DVL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target vl_threads_tests
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp $${TSAN_OPTIONS:-}" \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -L threads
+
 # Benchmarks: an optimised build of bench/, figures on standard output.
 bench:
 	@bash tools/install-deps.sh bench
@@ -72,4 +82,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench build-fuzz

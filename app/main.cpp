@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int UsageStatus = 2;
+using vl::UsageStatus;
 
 int run_headless(const vl::Options& options) {
   vl::KeyScript script;
@@ -55,9 +55,7 @@ int run_headless(const vl::Options& options) {
   return errors.empty() ? status : UsageStatus;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
 #ifdef SIGPIPE
   // Standard output may be a pipe whose reader has gone: the console text is then lost, as on a
   // full disk, and the program plays on instead of being killed by the signal.
@@ -90,4 +88,18 @@ int main(int argc, char** argv) {
   std::cerr << "valounari: built without the window; use --headless\n";
   return UsageStatus;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Caught here, an exception still unwinds: every destructor runs before the program ends.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "valounari: internal failure: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "valounari: internal failure: unknown exception\n");
+  }
+  return vl::InternalFailureStatus;
 }

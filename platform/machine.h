@@ -74,7 +74,9 @@ struct Rgb6 {
 // What the machine shows: the indexed picture, its palette and, for the screen-text output,
 // the code-page-437 byte last written into each text cell (0x20 where blank).
 struct Frame {
-  std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};  // palette indices 0..15
+  // Aligned for the flood fill, which reads and writes whole 32-byte blocks.
+  alignas(
+      64) std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};  // palette indices 0..15
   std::array<Rgb6, 16> palette{};
   std::array<std::uint8_t, TextRows * TextColumns> text{};
 

@@ -179,9 +179,21 @@ void Runtime::add_end_action(EndStage stage, std::function<void()> action) {
 }
 
 void Runtime::run_end_actions(EndStage stage) {
+  // Each stage runs once, also when a failure interrupted the end and end_after_failure()
+  // takes over.
+  bool& done = stage == EndStage::sound ? sound_stage_done_ : display_stage_done_;
+  if (done) return;
+  done = true;
   for (auto& [action_stage, action] : end_actions_) {
     if (action_stage == stage) action();
   }
+}
+
+void Runtime::end_after_failure() {
+  ending_ = true;
+  run_end_actions(EndStage::sound);
+  run_end_actions(EndStage::display);
+  machine_.set_input_handler(nullptr);
 }
 
 void Runtime::wait(WaitFor why) {

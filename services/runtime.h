@@ -81,6 +81,10 @@ class Runtime final : public InputHandler {
 
   // End actions run by shut_down: `sound` ones before the key prompt, `display` ones after.
   void add_end_action(EndStage stage, std::function<void()> action);
+  // The end stages that have not run yet, with no key prompt, and the keyboard given back: for
+  // an unexpected exception on its way out, so that no tone tick or key runs on into objects
+  // about to be destroyed.
+  void end_after_failure();
 
   // Waiting, for every service: a closing machine ends the program here.
   void wait(WaitFor why);
@@ -115,6 +119,8 @@ class Runtime final : public InputHandler {
   bool printer_echo_ = false;
   bool break_requested_ = false;
   bool ending_ = false;
+  bool sound_stage_done_ = false;
+  bool display_stage_done_ = false;
   // Latched by the keyboard handler, taken by the check point.
   std::atomic<bool> latched_{false};
   std::atomic<bool> break_request_{false};

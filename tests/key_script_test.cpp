@@ -192,6 +192,9 @@ TEST(KeyScript, ReadingNamesThePathAndTheReason) {
   EXPECT_EQ(error, dir + ": Is a directory");
   EXPECT_FALSE(read_key_script(dir + "/no-such.keys", &text, &error));
   EXPECT_EQ(error, dir + "/no-such.keys: No such file or directory");
+  // A file that opens but cannot be read (as root too: its first page is not mapped).
+  EXPECT_FALSE(read_key_script("/proc/self/mem", &text, &error));
+  EXPECT_EQ(error, "/proc/self/mem: Input/output error");
   // A device that never ends is cut off at the limit.
   EXPECT_FALSE(read_key_script("/dev/zero", &text, &error));
   EXPECT_EQ(error, "/dev/zero: longer than a key script may be (16 MiB)");
