@@ -239,7 +239,7 @@ TEST(App, ReadmeHelpAndManPageListTheSameStatuses) {
   EXPECT_EQ(statuses_listed(slurp(source + "/README.md"), "Exit status:", "\n\n#",
                             std::regex("\n- ([0-9]+):")),
             expected);
-  EXPECT_EQ(statuses_listed(slurp(source + "/docs/valounari.6"), ".SH EXIT STATUS", "\n.SH",
+  EXPECT_EQ(statuses_listed(slurp(source + "/docs/valounari.6.in"), ".SH EXIT STATUS", "\n.SH",
                             std::regex("\n([0-9]+) ")),
             expected);
 }
