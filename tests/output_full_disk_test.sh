@@ -77,6 +77,25 @@ grep -q 'Rupture' "$disk/s.txt" || fail "room for some: the screen text is not t
 cmp -s "$disk/t.log" "$work/old/t.log" && fail "room for some: the tone log is not the new run's"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "room for some: more than the WAV failed: $(cat "$work/err")"
 
+# A file its user may not write stays refused, though the directory would let a new file take
+# its place.
+rm -f "$disk/filler"
+mkdir "$disk/shared"
+chmod 1777 "$disk/shared"
+printf 'not yours\n' >"$disk/shared/s.txt"
+chmod 644 "$disk/shared/s.txt"
+# Only where user nobody can run the program (its directory may be closed to others).
+if command -v setpriv >/dev/null &&
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" --version >/dev/null 2>&1; then
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$program" --headless \
+    --screen-text "$disk/shared/s.txt" >/dev/null 2>"$work/err" </dev/null
+  status=$?
+  [ "$status" -eq 2 ] || fail "not writable: exit status $status, not 2"
+  grep -qF "valounari: $disk/shared/s.txt: Permission denied" "$work/err" ||
+    fail "not writable: no 'path: reason' message: $(cat "$work/err")"
+  [ "$(cat "$disk/shared/s.txt")" = 'not yours' ] || fail "not writable: the file was replaced"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

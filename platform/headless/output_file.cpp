@@ -83,6 +83,11 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), target_(path_
     return;
   }
   if (exists) {
+    // A file the user may not write stays refused, as writing it in place would be.
+    if (access(path_.c_str(), W_OK) != 0) {
+      fail_errno();
+      return;
+    }
     // Through a symbolic link the file it points to is replaced, not the link.
     if (char* real = realpath(path_.c_str(), nullptr)) {
       target_ = real;
