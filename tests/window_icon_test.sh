@@ -15,8 +15,20 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+# The game goes first, while its display is still there; one that does not end on SIGTERM is
+# named (the window's own tests judge that) and killed, so this test never hangs.
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  if [ -n "$game_pid" ]; then
+    kill "$game_pid" 2>/dev/null
+    for _ in $(seq 100); do
+      kill -0 "$game_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$game_pid" 2>/dev/null; then
+      echo "NOTE: the program had not ended 10 s after SIGTERM; killed"
+      kill -9 "$game_pid"
+    fi
+  fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
