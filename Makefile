@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: deps deps-play build play install check check-asan check-tsan check-deb bench fuzz soak \
-        clean format deps-web web serve-web check-web
+        clean format deps-web web serve-web check-web bench-web
 
 deps:
 	@bash tools/install-deps.sh check
@@ -99,6 +99,10 @@ serve-web: web
 
 check-web: web build
 	/usr/bin/python3 tests/web/web_test.py --site $(WEB) --native $(BUILD)/valounari
+
+# The page's figures in BENCHMARKS.md: size, load to the first circle, idle CPU, key latency.
+bench-web: web
+	/usr/bin/python3 bench/web_bench.py --site $(WEB)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
