@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "game/game.h"
-#include "tests/support/world.h"
+#include "tests/support/played_game.h"
 
 namespace {
 
@@ -58,13 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Pictures are not written from here.
   script.drop_snaps();
-  vl::HeadlessMachine machine(std::move(script));
-  vl::Services services(machine);
-  vl::Game game(services);
-  const int status = vl::test::run_to_end([&] {
-    services.runtime.start();
-    game.run_game();
-  });
+  vl::test::World w(std::move(script));
+  vl::Game game(w.s);
+  const int status = vl::test::play_game(w, game);
   if (status != 0) fail(text, "the game ended with status " + std::to_string(status));
   return 0;
 }
