@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play check check-asan bench fuzz soak clean format
+.PHONY: deps build play check check-asan bench fuzz fuzz-long soak clean format
 
 deps:
 	@bash tools/install-deps.sh
@@ -35,6 +35,11 @@ bench: deps
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	bash tools/fuzz.sh $(FUZZ_SECONDS)
+
+# Each target in parallel on every core until it has tried FUZZ_RUNS inputs.
+FUZZ_RUNS ?= 10000000
+fuzz-long: deps
+	bash tools/fuzz.sh --runs $(FUZZ_RUNS)
 
 # Random headless games: SOAK_GAMES of them, in the sanitizer build; SOAK_SEED repeats a run.
 SOAK_GAMES ?= 10000

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,13 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Pictures are not written from here.
   std::erase_if(script.items,
                 [](const vl::ScriptItem& item) { return item.kind == vl::ScriptItem::Kind::snap; });
-  vl::HeadlessMachine machine(std::move(script));
-  vl::Services services(machine);
-  vl::Game game(services);
-  const int status = vl::test::run_to_end([&] {
-    services.runtime.start();
-    game.run_game();
+  // A fresh machine and services for every input, made in storage kept from one input to the
+  // next: on the stack, where each holds a whole picture, the sanitizer clears the guard memory
+  // of half a megabyte of stack at every throw, and on the heap it maps them anew each time.
+  static std::optional<vl::HeadlessMachine> machine;
+  static std::optional<vl::Services> services;
+  static std::optional<vl::Game> game;
+  machine.emplace(std::move(script));
+  services.emplace(*machine);
+  game.emplace(*services);
+  const int status = vl::test::run_to_end([] {
+    services->runtime.start();
+    game->run_game();
   });
+  game.reset();
+  services.reset();
+  machine.reset();
   if (status != 0) fail(text, "the game ended with status " + std::to_string(status));
   return 0;
 }

@@ -317,6 +317,37 @@ void Screen::clear_screen() {
   if (graphics_on_) present();
 }
 
+namespace {
+
+// Every point of the circle of radius r around (cx, cy) by the midpoint rule, the eight
+// reflections of each step in turn.
+template <typename Plot>
+void circle_points(int cx, int cy, int r, Plot plot) {
+  int px = 0;
+  int py = r;
+  int d = 1 - r;
+  for (;;) {
+    plot(cx + px, cy + py);
+    plot(cx - px, cy + py);
+    plot(cx + px, cy - py);
+    plot(cx - px, cy - py);
+    plot(cx + py, cy + px);
+    plot(cx - py, cy + px);
+    plot(cx + py, cy - px);
+    plot(cx - py, cy - px);
+    if (px >= py) break;
+    if (d >= 0) {
+      d += 2 * (px - py) + 5;
+      --py;
+    } else {
+      d += 2 * px + 3;
+    }
+    ++px;
+  }
+}
+
+}  // namespace
+
 void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   require_mode();
   int cx = x.pixel();
@@ -328,27 +359,13 @@ void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   if (colour < -1) runtime_.raise_error(IllegalFunctionCall);
   std::uint8_t c = resolve_colour(colour);
 
-  // Midpoint rule; the eight reflections are clipped one by one.
-  int px = 0;
-  int py = r;
-  int d = 1 - r;
-  for (;;) {
-    plot_clipped(cx + px, cy + py, c);
-    plot_clipped(cx - px, cy + py, c);
-    plot_clipped(cx + px, cy - py, c);
-    plot_clipped(cx - px, cy - py, c);
-    plot_clipped(cx + py, cy + px, c);
-    plot_clipped(cx - py, cy + px, c);
-    plot_clipped(cx + py, cy - px, c);
-    plot_clipped(cx - py, cy - px, c);
-    if (px >= py) break;
-    if (d >= 0) {
-      d += 2 * (px - py) + 5;
-      --py;
-    } else {
-      d += 2 * px + 3;
-    }
-    ++px;
+  // Midpoint rule; the eight reflections are clipped one by one, unless the whole circle lies
+  // inside the clip (the title's circles do).
+  if (inside_clip(cx - r, cy - r) && inside_clip(cx + r, cy + r)) {
+    std::uint8_t* const pixels = frame_.pixels.data();
+    circle_points(cx, cy, r, [=](int px, int py) { pixels[py * ScreenWidth + px] = c; });
+  } else {
+    circle_points(cx, cy, r, [&](int px, int py) { plot_clipped(px, py, c); });
   }
   present();
 }

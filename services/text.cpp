@@ -1,5 +1,8 @@
 #include "services/text.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -13,6 +16,20 @@ constexpr int CellWidth = GlyphWidth;
 constexpr int CellHeight = GlyphHeight;
 constexpr int ViewRows = TextRows - 1;  // rows 1..29 scroll; the last row never does
 static_assert(CellWidth * TextColumns == ScreenWidth && CellHeight * TextRows == ScreenHeight);
+static_assert(CellWidth == sizeof(std::uint64_t));
+
+// A glyph row's 8 pixels, leftmost (bit 0x80) first in memory, as 0xFF where the bit is set:
+// a row is drawn with one AND and one store instead of a test for each pixel.
+constexpr std::array<std::uint64_t, 256> RowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, CellWidth> pixels{};
+    for (int x = 0; x < CellWidth; ++x) pixels[x] = (bits & (0x80 >> x)) ? 0xFF : 0;
+    masks[bits] = std::bit_cast<std::uint64_t>(pixels);
+  }
+  return masks;
+}();
+constexpr std::uint64_t OnEveryByte = 0x0101010101010101;
 
 // Extended keys that a poll hands on as (0, scan); every other extended key is dropped.
 constexpr bool kept_extended(std::uint8_t scan) {
@@ -34,10 +51,11 @@ void TextService::draw_cell(int row, int column, std::uint8_t byte, int colour) 
   const std::uint8_t* rows = glyph(byte);
   const int x0 = CellWidth * (column - 1);
   const int y0 = CellHeight * (row - 1);
-  const auto ink = static_cast<std::uint8_t>(colour);
-  for (int y = 0; y < CellHeight; ++y) {
-    std::uint8_t* line = &frame.at(x0, y0 + y);
-    for (int x = 0; x < CellWidth; ++x) line[x] = (rows[y] & (0x80 >> x)) ? ink : 0;
+  const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
+  std::uint8_t* line = &frame.at(x0, y0);
+  for (int y = 0; y < CellHeight; ++y, line += ScreenWidth) {
+    const std::uint64_t pixels = RowMasks[rows[y]] & ink;
+    std::memcpy(line, &pixels, sizeof pixels);
   }
 }
 

@@ -39,8 +39,10 @@ void HeadlessMachine::deliver(const ScriptItem& item) {
   if (item.kind == ScriptItem::Kind::snap) {
     std::string path = snap_directory_.empty() ? item.file : snap_directory_ + "/" + item.file;
     std::string error;
+    // Static: a picture on the stack of this function, which runs for every key, costs a
+    // whole-picture clear of its guard memory in the sanitizer builds at every call.
+    static const Frame blank;
     const Frame* frame = last_frame();
-    Frame blank;
     if (!write_png(path, frame ? *frame : blank, &error))
       output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
     return;
@@ -84,6 +86,7 @@ void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key
 }
 
 void HeadlessMachine::run_script_event() {
+  quiet_until_ = MachineTime::min();
   const ScriptItem& item = script_.items[next_item_++];
   next_key_at_ = now_;
   deliver(item);
@@ -114,7 +117,39 @@ void HeadlessMachine::wait(WaitFor why) {
 void HeadlessMachine::delay(MachineTime duration) {
   if (closing_) throw MachineClosed{};
   held_wait_ = false;
-  advance_to(now_ + duration, false, false);
+  const MachineTime target = now_ + duration;
+  // The common case, thousands of times in the title: no tone clock, and nothing in the script
+  // can happen before the delay is over.
+  if (tone_listener_ == nullptr) {
+    if (target >= quiet_until_ || (quiet_while_full_ && !queue_.full())) find_quiet_time();
+    if (target < quiet_until_) {
+      if (now_ < target) now_ = target;
+      return;
+    }
+  }
+  advance_to(target, false, false);
+}
+
+// Until when nothing in the script can happen during a delay, as long as the script does not
+// move on: not before its next item is due; not while that is a press that needs room in the
+// full queue (the program takes no key during a delay); never while `idle` is next (it happens
+// only in a wait) or the script is used up.
+void HeadlessMachine::find_quiet_time() {
+  settle_script();
+  quiet_while_full_ = false;
+  if (next_item_ >= script_.items.size()) {
+    quiet_until_ = MachineTime::max();
+    return;
+  }
+  const ScriptItem& item = script_.items[next_item_];
+  if (item.kind == ScriptItem::Kind::idle) {
+    quiet_until_ = MachineTime::max();
+  } else if (item.kind == ScriptItem::Kind::press && item.needs_room && queue_.full()) {
+    quiet_until_ = MachineTime::max();
+    quiet_while_full_ = true;
+  } else {
+    quiet_until_ = next_key_at_;
+  }
 }
 
 bool HeadlessMachine::enter_display() {
