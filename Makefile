@@ -2,10 +2,11 @@
 # every test. Both install the Debian packages they need first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play check check-asan bench fuzz fuzz-long soak clean format
+.PHONY: deps build play check check-asan check-tsan bench fuzz fuzz-long soak clean format
 
 deps:
 	@bash tools/install-deps.sh
@@ -24,6 +25,14 @@ check-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DVL_WERROR=ON -DVL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# The threaded tests (the window's pieces and the window itself) under ThreadSanitizer. Not
+# -Werror: GCC's flow warnings misfire on the instrumented code (`make build` is the gate).
+check-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DVL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target vl_threads_tests
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp $${TSAN_OPTIONS:-}" \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -L threads
 
 # Benchmarks: an optimised build of bench/, figures on standard output.
 bench: deps
@@ -53,4 +62,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench build-fuzz

@@ -11,50 +11,23 @@
 
 #include "app/options.h"
 #include "app/program.h"
-#include "platform/cp437.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/key_script.h"
-#include "platform/headless/png_writer.h"
-#include "platform/headless/screen_text.h"
-#include "platform/headless/sound_outputs.h"
+#include "platform/headless/outputs.h"
 #ifdef VL_HAVE_WINDOW
 #include "app/window_loader.h"
 #endif
 
 namespace {
 
-constexpr int UsageStatus = 2;
-
-bool read_all(const std::string& path, std::string* text) {
-  if (path == "-") {
-    text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *text = buffer.str();
-  return true;
-}
-
-bool write_text(const std::string& path, const std::string& text, std::string* error) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.flush();
-  if (!out) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
+using vl::UsageStatus;
 
 int run_headless(const vl::Options& options) {
   vl::KeyScript script;
   if (!options.keys.empty()) {
-    std::string text;
-    if (!read_all(options.keys, &text)) {
-      std::cerr << "valounari: cannot read the key script " << options.keys << "\n";
+    std::string text, error;
+    if (!vl::read_key_script(options.keys, &text, &error)) {
+      std::cerr << "valounari: " << error << "\n";
       return UsageStatus;
     }
     try {
@@ -70,31 +43,18 @@ int run_headless(const vl::Options& options) {
 
   const int status = vl::run_program(machine);
 
-  std::vector<std::string> errors = machine.output_errors();
-  std::string error;
-  const vl::Frame blank;
-  const vl::Frame& last = machine.last_frame() ? *machine.last_frame() : blank;
-  if (!options.screenshot.empty() && !vl::write_png(options.screenshot, last, &error))
-    errors.push_back(error);
-  if (!options.screen_text.empty() &&
-      !write_text(options.screen_text, vl::screen_text(last), &error))
-    errors.push_back(error);
-  if (!options.tone_log.empty() &&
-      !vl::write_tone_log(options.tone_log, machine.speaker_log(), &error))
-    errors.push_back(error);
-  if (!options.wav.empty() &&
-      !vl::write_wav(options.wav, machine.speaker_log(), machine.now(), &error))
-    errors.push_back(error);
-  if (!options.printer.empty() &&
-      !write_text(options.printer, vl::console_text_to_utf8(machine.printer_output()), &error))
-    errors.push_back(error);
+  vl::HeadlessOutputs outputs;
+  outputs.screenshot = options.screenshot;
+  outputs.screen_text = options.screen_text;
+  outputs.tone_log = options.tone_log;
+  outputs.wav = options.wav;
+  outputs.printer = options.printer;
+  const std::vector<std::string> errors = vl::write_outputs(machine, outputs);
   for (const std::string& e : errors) std::cerr << "valounari: " << e << "\n";
   return errors.empty() ? status : UsageStatus;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
 #ifdef SIGPIPE
   // Standard output may be a pipe whose reader has gone: the console text is then lost, as on a
   // full disk, and the program plays on instead of being killed by the signal.
@@ -127,4 +87,18 @@ int main(int argc, char** argv) {
   std::cerr << "valounari: built without the window; use --headless\n";
   return UsageStatus;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Caught here, an exception still unwinds: every destructor runs before the program ends.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "valounari: internal failure: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "valounari: internal failure: unknown exception\n");
+  }
+  return vl::InternalFailureStatus;
 }

@@ -6,22 +6,25 @@ namespace vl {
 
 const char* const UsageText =
     "Usage: valounari [OPTION]...\n"
-    "Walk the black stone over the board to the white stone, visiting every square once.\n"
+    "Walk the black stone over the board to the white stone, visiting every square\n"
+    "once.\n"
     "Keys: 8 up, 5 down, 4 left, 6 right (main row or keypad with Num Lock).\n"
     "\n"
     "Window:\n"
-    "  --scale N          integer scale of the 640x480 picture (default: largest that fits)\n"
+    "  --scale N          whole scale of the 640x480 picture (default: the largest\n"
+    "                     that fits)\n"
     "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
     "  --mute             no sound (the game keeps its pace)\n"
     "  --printer FILE     where the printer copy goes (Ctrl+PrtSc switches it)\n"
-    "Keys: Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock) breaks; Pause (Ctrl+Num Lock) holds until\n"
-    "      the next key; Ctrl+PrtSc switches the printer copy; Alt+Enter full screen.\n"
+    "Keys: Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock) breaks; Pause (Ctrl+Num Lock)\n"
+    "      holds until the next key; Ctrl+PrtSc switches the printer copy; Alt+Enter\n"
+    "      full screen.\n"
     "Keyboards without Pause, Scroll Lock or PrtSc:\n"
     "  Ctrl+Alt+B  Ctrl+Break      Ctrl+Alt+P  Pause      Ctrl+Alt+R  Ctrl+PrtSc\n"
     "\n"
     "Headless (no window, no sound card, a virtual clock):\n"
     "  --headless         run without a window\n"
-    "  --keys FILE|-      key script: type TEXT, key NAME, wait MS, idle, snap FILE.png\n"
+    "  --keys FILE|-      key script: type TEXT, key NAME, wait MS, idle, snap FILE\n"
     "  --screenshot FILE  the last picture shown, as PNG\n"
     "  --screen-text FILE the 30 text rows, as UTF-8\n"
     "  --tone-log FILE    one line per speaker change: 'T on D', 'T off', 'T bell'\n"
@@ -29,9 +32,23 @@ const char* const UsageText =
     "  --redirected       standard output counts as redirected to a file\n"
     "\n"
     "  --help             this text\n"
-    "  --version          the program's version\n";
+    "  --version          the program's version\n"
+    "Option values go in the next argument or after '=' (--scale=2); '--' ends the\n"
+    "options.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   any end of the game: won, lost, a break, a run-time error, window closed\n"
+    "  2   a bad option or key script, or an output file that cannot be written\n"
+    "  70  an internal failure of the program\n";
 
 namespace {
+
+bool known(const std::string& name) {
+  for (const char* option :
+       {"--headless", "--help", "-h", "--version", "--redirected", "--fullscreen", "--mute"})
+    if (name == option) return true;
+  return false;
+}
 
 bool takes_value(const std::string& name) {
   return name == "--keys" || name == "--screenshot" || name == "--screen-text" ||
@@ -44,6 +61,18 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   Options options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
+    if (name == "--") {
+      // The end of the options; the program takes no other arguments.
+      if (i + 1 < args.size()) {
+        *error = "unexpected argument '" + args[i + 1] + "' (see --help)";
+        return std::nullopt;
+      }
+      break;
+    }
+    if (name.size() < 2 || name[0] != '-') {
+      *error = "unexpected argument '" + name + "' (see --help)";
+      return std::nullopt;
+    }
     std::string value;
     bool has_value = false;
     if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -58,7 +87,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       }
       value = args[++i];
       has_value = true;
-    } else if (!takes_value(name) && has_value) {
+    } else if (!takes_value(name) && has_value && known(name)) {
       *error = "option " + name + " takes no value";
       return std::nullopt;
     }

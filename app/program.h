@@ -5,7 +5,13 @@
 
 namespace vl {
 
-// Returns the exit status.
+// The exit statuses of the program.
+inline constexpr int UsageStatus = 2;             // a bad option or key script, an output lost
+inline constexpr int InternalFailureStatus = 70;  // a fault of the program itself (EX_SOFTWARE)
+
+// Returns the exit status: the game's own (0) or, after an unexpected exception,
+// InternalFailureStatus with a message on standard error. Either way the end stages have run
+// (sound stopped, display and keyboard given back) and every service is destroyed.
 int run_program(Machine& machine);
 
 }  // namespace vl

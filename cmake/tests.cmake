@@ -5,7 +5,7 @@ include(GoogleTest)
 file(GLOB VL_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(vl_test_support STATIC ${VL_TEST_SUPPORT} ${CMAKE_SOURCE_DIR}/tests/support/world.h)
 set_target_properties(vl_test_support PROPERTIES LINKER_LANGUAGE CXX)
-target_link_libraries(vl_test_support PUBLIC vl_game vl_headless GTest::gtest GTest::gmock)
+target_link_libraries(vl_test_support PUBLIC vl_program vl_headless GTest::gtest GTest::gmock)
 
 file(GLOB VL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 foreach(test_source ${VL_TESTS})
@@ -26,9 +26,14 @@ foreach(script ${VL_SCRIPT_TESTS})
     continue()  # a build without the window has nothing to show
   endif()
   add_test(NAME ${script_name} COMMAND bash ${script} $<TARGET_FILE:valounari>)
+  # 77: the host lacks what the test needs (a display, the right to mount).
+  set_tests_properties(${script_name} PROPERTIES SKIP_RETURN_CODE 77)
   if(VL_SANITIZE AND script_name MATCHES "^window")
     # The X and GL libraries that SDL loads and unloads keep allocations LeakSanitizer cannot
     # even name; our own code's leaks are caught by every other test and by the soak.
     set_tests_properties(${script_name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  if(script_name STREQUAL "window_test")
+    set_tests_properties(${script_name} PROPERTIES LABELS threads)  # the window's threads
   endif()
 endforeach()

@@ -7,13 +7,24 @@ if(NOT VL_WINDOW)
 endif()
 find_package(SDL2 REQUIRED)
 
+# The window's threads and their protocols, without SDL, so that they can be tested alone
+# (tests/window/); these files must not include SDL.h.
+set(VL_WINDOW_CORE_SOURCES
+  ${CMAKE_SOURCE_DIR}/platform/sdl/frame_handover.cpp
+  ${CMAKE_SOURCE_DIR}/platform/sdl/main_thread_calls.cpp
+  ${CMAKE_SOURCE_DIR}/platform/sdl/sound_clock.cpp
+  ${CMAKE_SOURCE_DIR}/platform/sdl/wake_counter.cpp)
+add_library(vl_window_core STATIC ${VL_WINDOW_CORE_SOURCES})
+target_link_libraries(vl_window_core PUBLIC vl_platform Threads::Threads)
+
 file(GLOB VL_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp)
 list(FILTER VL_SDL_SOURCES EXCLUDE REGEX "/platform/sdl/window_module\\.cpp$")
+list(REMOVE_ITEM VL_SDL_SOURCES ${VL_WINDOW_CORE_SOURCES})
 # Static for the SDL tests, position-independent for the module; only the module's entry
 # points are visible outside it.
 add_library(vl_sdl STATIC ${VL_SDL_SOURCES})
-target_link_libraries(vl_sdl PUBLIC vl_platform PRIVATE SDL2::SDL2)
-foreach(target vl_sdl vl_platform vl_font)
+target_link_libraries(vl_sdl PUBLIC vl_window_core PRIVATE SDL2::SDL2)
+foreach(target vl_sdl vl_window_core vl_platform vl_font)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
@@ -24,7 +35,7 @@ set_target_properties(valounari-window PROPERTIES PREFIX "" SUFFIX ".so"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_link_libraries(valounari-window PRIVATE vl_sdl)
 target_link_options(valounari-window PRIVATE -Wl,--exclude-libs,ALL)
-if(NOT VL_SANITIZE)  # a sanitizer's run-time comes with the program, not the module
+if(NOT VL_SANITIZE AND NOT VL_TSAN)  # a sanitizer's run-time comes with the program
   target_link_options(valounari-window PRIVATE -Wl,-z,defs)
 endif()
 target_compile_definitions(valounari-window PRIVATE VL_VERSION="${PROJECT_VERSION}")

@@ -1,6 +1,7 @@
 # The window's own checks. valounari-measure-tone measures the first burst of a sound recording
 # (tests/window_test.sh finds it beside the program). Every tests/sdl/*_test.cpp is a GoogleTest
-# program against the window's SDL code, built when the window is.
+# program against the window's SDL code, built when the window is; every tests/window/*_test.cpp
+# one against the window's threads without SDL (labelled `threads`, which `make check-tsan` runs).
 add_executable(valounari-measure-tone ${CMAKE_SOURCE_DIR}/tools/measure_tone.cpp)
 
 if(TARGET vl_sdl)
@@ -10,5 +11,17 @@ if(TARGET vl_sdl)
     add_executable(sdl_${test_name} ${test_source})
     target_link_libraries(sdl_${test_name} PRIVATE vl_sdl SDL2::SDL2 GTest::gtest_main)
     gtest_discover_tests(sdl_${test_name} DISCOVERY_TIMEOUT 60)
+  endforeach()
+
+  # What `make check-tsan` builds: the tests labelled `threads` and what they run.
+  add_custom_target(vl_threads_tests)
+  add_dependencies(vl_threads_tests valounari valounari-measure-tone)
+  file(GLOB VL_WINDOW_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/window/*_test.cpp)
+  foreach(test_source ${VL_WINDOW_CORE_TESTS})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    add_executable(window_${test_name} ${test_source})
+    target_link_libraries(window_${test_name} PRIVATE vl_window_core GTest::gtest_main)
+    gtest_discover_tests(window_${test_name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
+    add_dependencies(vl_threads_tests window_${test_name})
   endforeach()
 endif()

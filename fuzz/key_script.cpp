@@ -58,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Pictures are not written from here.
-  std::erase_if(script.items,
-                [](const vl::ScriptItem& item) { return item.kind == vl::ScriptItem::Kind::snap; });
+  script.drop_snaps();
   // A fresh machine and services for every input, made in storage kept from one input to the
   // next: on the stack, where each holds a whole picture, the sanitizer clears the guard memory
   // of half a megabyte of stack at every throw, and on the heap it maps them anew each time.

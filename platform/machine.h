@@ -1,5 +1,20 @@
 // The machine under the services: display, keyboard, speaker, time, console.
-// Two machines implement it: the headless one (platform/headless) and the window (platform/sdl).
+// Implemented by the headless machine (platform/headless), the window (platform/sdl) and the web
+// page (platform/web).
+//
+// Threads. The program (the "game thread") makes every Machine call. The machine calls back
+// into two objects, the InputHandler and the ToneClockListener:
+//   headless  one thread: keys, ticks and the close come only from inside wait() and delay(),
+//             in machine-time order.
+//   window    the game runs on its own thread; the InputHandler is called on the main thread
+//             (SDL events), the ToneClockListener on the audio thread (or a timer thread when
+//             there is no sound), both at any moment, beside the game.
+//   web       one browser thread: wait() and delay() suspend the program (Asyncify) and the
+//             callbacks run from the browser's events meanwhile, so, as headless, only from
+//             inside wait() and delay().
+// So a callback must assume it runs beside the game: it may only latch atomics and take a lock
+// that the game holds briefly, and it never calls the Machine. A handler or listener must
+// outlive its registration: it is called until the call that takes it away has returned.
 #pragma once
 
 #include <array>
@@ -59,7 +74,9 @@ struct Rgb6 {
 // What the machine shows: the indexed picture, its palette and, for the screen-text output,
 // the code-page-437 byte last written into each text cell (0x20 where blank).
 struct Frame {
-  std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};  // palette indices 0..15
+  // Aligned for the flood fill, which reads and writes whole 32-byte blocks.
+  alignas(
+      64) std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};  // palette indices 0..15
   std::array<Rgb6, 16> palette{};
   std::array<std::uint8_t, TextRows * TextColumns> text{};
 
@@ -92,13 +109,14 @@ struct KeyEvent {
 };
 
 // Installed by the runtime; the machine calls it for every key before its usual key handling.
+// Both calls run beside the game on the window (main thread): latch atomics, call no Machine.
 class InputHandler {
  public:
   // Called for every key going down and up, in order. Returns true when the key is swallowed;
-  // otherwise the machine turns it into a queue entry (pc_keyboard.h). On the window this runs
-  // on the main thread, so it may only latch flags and fill the key queue.
+  // otherwise the machine turns it into a queue entry (pc_keyboard.h).
   virtual bool on_key(const KeyEvent& event) = 0;
-  // Called once when the machine is closing (window closed, signal, key script used up).
+  // Called once when the machine starts closing (window closed, signal, key script used up);
+  // from then on every wait() and delay() throws MachineClosed.
   virtual void on_close_request() = 0;
 
  protected:
@@ -114,8 +132,10 @@ struct ToneTick {
   bool stop_clock = false;    // the engine went off: no further tick after this one
 };
 
-// Called by the machine at every period of the tone clock while it runs. The headless machine
-// calls it from inside its time calls; the window from its audio or timer thread.
+// Called by the machine at every period of the tone clock while it runs: headless and web from
+// inside wait() and delay(), the window from its audio or timer thread. One tick at a time.
+// It may take a lock that the game holds briefly (the tone queue's), and returns what it wants
+// done instead of calling the machine.
 class ToneClockListener {
  public:
   virtual ToneTick on_tone_tick() = 0;
@@ -140,41 +160,56 @@ class Machine {
  public:
   virtual ~Machine() = default;
 
+  // Every call below is made by the game thread only; none may be made from a callback.
+
   // --- time ---
   // Machine time since the start. Only wait() and delay() move it on the headless machine.
   virtual MachineTime now() const = 0;
   // Called at every place the program waits on something outside itself, after it found nothing
-  // to do. Returns once something may have happened (a key, a tick) or soon after; the caller
-  // looks again. Throws MachineClosed when the machine is closing or nothing is left to happen.
+  // to do; the caller looks again when it returns. Returns once something has happened since the
+  // last wait() returned: a key went down or up, a tone tick ran (waits that are not
+  // for a key), or the machine started closing. It may return early, but a caller must never
+  // need it to: nothing else changes what the program waits for. The callbacks may run inside
+  // it. Throws MachineClosed when the machine is closing or nothing is left to happen.
   virtual void wait(WaitFor why) = 0;
   // Lets `duration` of machine time pass (the title's counted delays, the key prompt's pause);
-  // keys and ticks due meanwhile are delivered. Throws MachineClosed when closing.
+  // keys and ticks due meanwhile are delivered, the callbacks may run inside it. Throws
+  // MachineClosed when closing.
   virtual void delay(MachineTime duration) = 0;
 
   // --- display ---
-  // Switches to the 640 x 480 picture. False when this machine cannot show it.
+  // Switches to the 640 x 480 picture. False when this machine cannot show it. The window waits
+  // until its main thread has opened the window.
   virtual bool enter_display() = 0;
-  // The picture changed; `frame` stays valid until restore_display(). Called after every
-  // drawing operation, so it must be cheap.
+  // The picture changed; `frame` stays valid and at the same place until restore_display(),
+  // and the machine may read it then (headless: for a snap; the window copies it at once).
+  // Called after every drawing operation, so it must be cheap and never waits.
   virtual void present(const Frame& frame) = 0;
-  // Back to the start-up mode (the window closes). Called once, only after enter_display().
+  // Back to the start-up mode (the window closes). Called once, only after enter_display(). The
+  // window waits until its main thread has closed the window.
   virtual void restore_display() = 0;
 
   // --- keyboard ---
-  // Called once at start-up, before any wait; nullptr gives the keyboard back.
+  // Installs the handler (at start-up, before any wait); nullptr gives the keyboard back (at the
+  // end, and before the handler goes away). Returns only when no call of the handler it
+  // replaces is running: the window waits for a key in progress on its main thread.
   virtual void set_input_handler(InputHandler* handler) = 0;
-  // The type-ahead queue that the machine's usual key handling fills.
+  // The type-ahead queue that the machine's usual key handling fills (on the window from its
+  // main thread: KeyQueue is safe for that).
   virtual KeyQueue& key_queue() = 0;
 
   // --- speaker and tone clock ---
-  // The speaker sounds 1 193 180 / divisor Hz from now() on.
+  // The speaker sounds 1 193 180 / divisor Hz from now() on. Never waits. A tick's changes come
+  // with its ToneTick instead.
   virtual void speaker_on(std::uint16_t divisor) = 0;
   virtual void speaker_off() = 0;
-  // Starts the tone clock; its first tick comes one period after now(). Game thread only.
+  // Starts the tone clock for `listener`; its first tick comes one period after now(). The clock
+  // runs until stop_tone_clock() or until a tick returns stop_clock. Waits for a tick in
+  // progress (of an earlier run) to finish first.
   virtual void start_tone_clock(ToneClockListener* listener) = 0;
   // Returns only when no tick is running or will run (a running tick's ToneTick has been
-  // applied); harmless when the clock is not running. Never call it, or start_tone_clock(),
-  // with a lock held that the tick takes. Game thread only.
+  // applied); harmless when the clock is not running. The listener may go away after it.
+  // Never call it, or start_tone_clock(), with a lock held that the tick takes.
   virtual void stop_tone_clock() = 0;
 
   // --- console ---
@@ -182,7 +217,7 @@ class Machine {
   virtual void console_write(std::string_view cp437) = 0;
   // Whether standard input or output is redirected away from the console.
   virtual bool console_redirected() const = 0;
-  // Rings the console bell (a short beep).
+  // Rings the console bell (a short beep). Never waits.
   virtual void bell() = 0;
   // The printer copy of text output (code-page-437 bytes).
   virtual void printer_write(std::string_view cp437) = 0;

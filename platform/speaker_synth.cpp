@@ -77,6 +77,11 @@ const StepTable& step_table() {
   return table;
 }
 
+std::int16_t sample(std::int64_t level, double correction) {
+  const double v = std::round(static_cast<double>(level) + correction);
+  return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+}
+
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -152,6 +157,7 @@ void SpeakerSynth::add_step(HalfCycles at, std::int32_t delta) {
   steps_[static_cast<std::size_t>(first - position_)] += delta;
 
   // Its band-limited remainder around the edge; before sample 0 there is nothing to correct.
+  busy_until_ = std::max(busy_until_, whole + HalfWidth + 1);
   const StepTable& table = step_table();
   const std::int64_t from = std::max(whole - HalfWidth + 1, position_);
   for (std::int64_t n = from; n <= whole + HalfWidth; ++n) {
@@ -200,16 +206,24 @@ void SpeakerSynth::render(std::int16_t* out, std::size_t frames) {
     generate(bell_, until);
     generated_to_ = std::max(generated_to_, until);
 
-    for (std::size_t i = 0; i < n; ++i) {
+    // Past the last edge's kernel the buffers hold only zeros: the level stands still (silence
+    // while the speaker is off), so that stretch is one value and nothing needs shifting.
+    const auto extent = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        busy_until_ - position_, 0, static_cast<std::int64_t>(BufferSize)));
+    const std::size_t varying = std::min(n, extent);
+    for (std::size_t i = 0; i < varying; ++i) {
       level_ += steps_[i];
-      const double v = std::round(static_cast<double>(level_) + corrections_[i]);
-      out[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+      out[i] = sample(level_, corrections_[i]);
     }
-    std::move(steps_.begin() + static_cast<std::ptrdiff_t>(n), steps_.end(), steps_.begin());
-    std::fill(steps_.end() - static_cast<std::ptrdiff_t>(n), steps_.end(), 0);
-    std::move(corrections_.begin() + static_cast<std::ptrdiff_t>(n), corrections_.end(),
-              corrections_.begin());
-    std::fill(corrections_.end() - static_cast<std::ptrdiff_t>(n), corrections_.end(), 0.0);
+    std::fill(out + varying, out + n, sample(level_, 0.0));
+    if (extent > 0) {
+      const auto begin = static_cast<std::ptrdiff_t>(std::min(n, extent));
+      const auto end = static_cast<std::ptrdiff_t>(extent);
+      std::move(steps_.begin() + begin, steps_.begin() + end, steps_.begin());
+      std::fill(steps_.begin() + (end - begin), steps_.begin() + end, 0);
+      std::move(corrections_.begin() + begin, corrections_.begin() + end, corrections_.begin());
+      std::fill(corrections_.begin() + (end - begin), corrections_.begin() + end, 0.0);
+    }
 
     position_ += static_cast<std::int64_t>(n);
     out += n;

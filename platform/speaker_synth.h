@@ -80,6 +80,7 @@ class SpeakerSynth {
   Voice speaker_;
   Voice bell_;
   std::int64_t position_ = 0;    // samples rendered
+  std::int64_t busy_until_ = 0;  // the buffers hold nothing but zeros from this sample on
   HalfCycles generated_to_ = 0;  // every edge before this is in the buffers
   std::int64_t level_ = 0;       // the ideal level at the last rendered sample
   // Indexed from position_: level steps (exact) and band-limited corrections.

@@ -117,7 +117,8 @@ void Runtime::on_close_request() {
   latch(close_request_);
 }
 
-void Runtime::take_requests() {
+bool Runtime::take_requests() {
+  bool held = false;
   for (;;) {
     latched_.store(false, std::memory_order_release);
     if (close_request_.load(std::memory_order_acquire)) shut_down(Cause::closed);
@@ -133,11 +134,13 @@ void Runtime::take_requests() {
     if (!paused_.load(std::memory_order_relaxed)) break;
     // Held: tones already queued go on sounding while we wait for the releasing key.
     wait(WaitFor::held);
+    held = true;
   }
   if (break_requested_) {
     break_requested_ = false;
     break_end();
   }
+  return held;
 }
 
 void Runtime::break_end() {
@@ -176,9 +179,21 @@ void Runtime::add_end_action(EndStage stage, std::function<void()> action) {
 }
 
 void Runtime::run_end_actions(EndStage stage) {
+  // Each stage runs once, also when a failure interrupted the end and end_after_failure()
+  // takes over.
+  bool& done = stage == EndStage::sound ? sound_stage_done_ : display_stage_done_;
+  if (done) return;
+  done = true;
   for (auto& [action_stage, action] : end_actions_) {
     if (action_stage == stage) action();
   }
+}
+
+void Runtime::end_after_failure() {
+  ending_ = true;
+  run_end_actions(EndStage::sound);
+  run_end_actions(EndStage::display);
+  machine_.set_input_handler(nullptr);
 }
 
 void Runtime::wait(WaitFor why) {

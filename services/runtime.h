@@ -66,10 +66,13 @@ class Runtime final : public InputHandler {
     if (latched_.load(std::memory_order_acquire)) [[unlikely]]
       take_requests();
   }
-  // The break check that play_tone and input_number run while they wait.
-  void break_check() {
+  // The break check that play_tone and input_number run while they wait. True when it held
+  // the program: what the caller waits for may have happened meanwhile, so it looks again
+  // before it waits.
+  bool break_check() {
     if (latched_.load(std::memory_order_acquire)) [[unlikely]]
-      take_requests();
+      return take_requests();
+    return false;
   }
 
   [[noreturn]] void break_end();
@@ -78,6 +81,10 @@ class Runtime final : public InputHandler {
 
   // End actions run by shut_down: `sound` ones before the key prompt, `display` ones after.
   void add_end_action(EndStage stage, std::function<void()> action);
+  // The end stages that have not run yet, with no key prompt, and the keyboard given back: for
+  // an unexpected exception on its way out, so that no tone tick or key runs on into objects
+  // about to be destroyed.
+  void end_after_failure();
 
   // Waiting, for every service: a closing machine ends the program here.
   void wait(WaitFor why);
@@ -99,7 +106,7 @@ class Runtime final : public InputHandler {
  private:
   enum class Cause { normal, closed, brk, error };
 
-  void take_requests();
+  bool take_requests();  // true when it held the program
   [[noreturn]] void shut_down(Cause cause);
   void key_prompt();
   void run_end_actions(EndStage stage);
@@ -112,6 +119,8 @@ class Runtime final : public InputHandler {
   bool printer_echo_ = false;
   bool break_requested_ = false;
   bool ending_ = false;
+  bool sound_stage_done_ = false;
+  bool display_stage_done_ = false;
   // Latched by the keyboard handler, taken by the check point.
   std::atomic<bool> latched_{false};
   std::atomic<bool> break_request_{false};

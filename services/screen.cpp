@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <new>
-#include <vector>
+
+#include "services/flood_fill.h"
 
 namespace vl {
 namespace {
@@ -97,157 +97,6 @@ bool clip_line(const ClipRect& c, LineEnds& e) {
     }
   }
 }
-
-// --- flood fill ---
-
-enum class Direction : std::int8_t { up = -1, down = 1 };
-
-Direction opposite(Direction d) {
-  return d == Direction::up ? Direction::down : Direction::up;
-}
-
-struct PendingRun {
-  std::int16_t x = 0;  // left end
-  std::int16_t y = 0;
-  std::int16_t length = 0;
-  Direction direction = Direction::down;
-};
-
-// First-in first-out queue of pending runs that holds at most `limit` entries. A push that finds
-// it full, or cannot get the memory to grow, fails.
-class RunQueue {
- public:
-  explicit RunQueue(std::size_t limit) : limit_(limit) {}
-
-  bool reserve_start() {
-    if (limit_ < 2) return false;
-    return grow(std::min<std::size_t>(limit_, 64));
-  }
-  bool push(const PendingRun& run) {
-    if (count_ == limit_) return false;
-    if (count_ == slots_.size() && !grow(std::min(limit_, slots_.size() * 2))) return false;
-    slots_[(head_ + count_) % slots_.size()] = run;
-    ++count_;
-    return true;
-  }
-  bool empty() const { return count_ == 0; }
-  PendingRun pop() {
-    PendingRun run = slots_[head_];
-    head_ = (head_ + 1) % slots_.size();
-    --count_;
-    return run;
-  }
-
- private:
-  bool grow(std::size_t capacity) {
-    try {
-      std::vector<PendingRun> bigger(capacity);
-      for (std::size_t i = 0; i < count_; ++i) bigger[i] = slots_[(head_ + i) % slots_.size()];
-      slots_.swap(bigger);
-      head_ = 0;
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
-
-  std::size_t limit_;
-  std::vector<PendingRun> slots_;
-  std::size_t head_ = 0;
-  std::size_t count_ = 0;
-};
-
-class FloodFill {
- public:
-  FloodFill(Frame& frame, const ClipRect& clip, std::uint8_t fill, std::uint8_t border,
-            std::size_t queue_limit)
-      : frame_(frame), clip_(clip), fill_(fill), border_(border), queue_(queue_limit) {}
-
-  // Fills from (x, y), which lies inside the clip and lacks the border colour. False when the
-  // work queue ran out of room.
-  bool run(int x, int y) {
-    if (!queue_.reserve_start()) return false;
-    std::uint8_t* row = row_of(frame_, y);
-    int left = x;
-    int right = x;
-    extend(row, left, right);
-    fill_span(row, left, right);
-    PendingRun start{static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
-                     static_cast<std::int16_t>(right - left + 1), Direction::down};
-    if (!queue_.push(start)) return false;
-    start.direction = Direction::up;
-    if (!examine(start)) return false;
-    while (!queue_.empty()) {
-      if (!examine(queue_.pop())) return false;
-    }
-    return true;
-  }
-
- private:
-  void extend(const std::uint8_t* row, int& left, int& right) const {
-    while (left > clip_.xmin && row[left - 1] != border_) --left;
-    // Rows are long and mostly open: let the library scan for the border.
-    if (right < clip_.xmax) {
-      const void* found =
-          std::memchr(row + right + 1, border_, static_cast<std::size_t>(clip_.xmax - right));
-      right =
-          found ? static_cast<int>(static_cast<const std::uint8_t*>(found) - row) - 1 : clip_.xmax;
-    }
-  }
-
-  // Sets [from, to] to the fill colour; true when some pixel changed.
-  bool fill_span(std::uint8_t* row, int from, int to) const {
-    if (to < from) return false;
-    unsigned difference = 0;  // a branch-free test the compiler can vectorise
-    for (int x = from; x <= to; ++x) difference |= row[x] ^ fill_;
-    std::memset(row + from, fill_, static_cast<std::size_t>(to - from + 1));
-    return difference != 0;
-  }
-
-  bool queue_run(int left, int y, int right, Direction direction) {
-    return queue_.push({static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
-                        static_cast<std::int16_t>(right - left + 1), direction});
-  }
-
-  // Fills the runs of the next row in `r.direction` that touch r's columns and queues them;
-  // stretches that reach two or more pixels past r's ends are queued the other way, so the fill
-  // turns corners.
-  bool examine(const PendingRun& r) {
-    int y = r.y + static_cast<int>(r.direction);
-    if (y < clip_.ymin || y > clip_.ymax) return true;
-    std::uint8_t* row = row_of(frame_, y);
-    int r_left = r.x;
-    int r_right = r.x + r.length - 1;
-    int x = r_left;
-    while (x <= r_right) {
-      if (row[x] == border_) {
-        ++x;
-        continue;
-      }
-      int left = x;
-      int right = x;
-      extend(row, left, right);
-      bool left_changed = left < r_left && fill_span(row, left, r_left - 1);
-      bool rest_changed = fill_span(row, std::max(left, r_left), right);
-      if ((left_changed || rest_changed) && !queue_run(left, y, right, r.direction)) return false;
-      if (left <= r_left - 2 && left_changed &&
-          !queue_run(left, y, r_left - 1, opposite(r.direction))) {
-        return false;
-      }
-      if (right >= r_right + 2 && !queue_run(r_right + 1, y, right, opposite(r.direction))) {
-        return false;
-      }
-      x = right + 1;
-    }
-    return true;
-  }
-
-  Frame& frame_;
-  const ClipRect& clip_;
-  std::uint8_t fill_;
-  std::uint8_t border_;
-  RunQueue queue_;
-};
 
 }  // namespace
 
@@ -431,7 +280,7 @@ void Screen::flood_fill(Coord x, Coord y, int fill_colour, int border_colour) {
   std::uint8_t border = border_colour == -1 ? fill : resolve_colour(border_colour);
   bool done = true;
   if (inside_clip(px, py) && frame_.at(px, py) != border) {
-    done = FloodFill(frame_, clip_, fill, border, fill_queue_limit_).run(px, py);
+    done = fill_area(frame_, clip_, px, py, fill, border, fill_queue_limit_);
   }
   present();  // what was filled before the queue ran out stays on the screen
   if (!done) runtime_.raise_error(OutOfMemory);

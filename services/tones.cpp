@@ -67,7 +67,8 @@ void Tones::play_tone(int frequency, float duration) {
   // queue never holds more than two tones, and it cannot be full after this wait.
   while (waiting_.load(std::memory_order_acquire) >= 2 ||
          left_.load(std::memory_order_acquire) >= 2) {
-    runtime_.break_check();
+    // Back from a hold, the tones ahead may have sounded out: look again before waiting.
+    if (runtime_.break_check()) continue;
     runtime_.wait(WaitFor::tone);
   }
 

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -101,6 +103,7 @@ TEST(App, No87IsEchoedToStandardOutputBeforeTheScreen) {
 
 TEST(App, PrinterCopyGoesToTheFileAsUtf8) {
   const std::string printer = temp_path("printer.txt");
+  std::remove(printer.c_str());
   const Outcome r = run("--headless --redirected --printer " + printer,
                         "idle\nkey Ctrl+PrtSc\nidle\ntype abc\\r\nidle\nkey Ctrl+Break", "printer");
   EXPECT_EQ(r.status, 0);
@@ -110,6 +113,25 @@ TEST(App, PrinterCopyGoesToTheFileAsUtf8) {
                       "but"),
             std::string::npos)
       << copy;
+}
+
+TEST(App, PrinterCopyIsAppendedAndNeverEmptied) {
+  const std::string printer = temp_path("appended.txt");
+  std::remove(printer.c_str());
+  const std::string no_copy = "idle\nkey Ctrl+Break";
+  const std::string copy = "idle\nkey Ctrl+PrtSc\nidle\nkey Ctrl+Break";
+  // A missing file is made, empty, when the copy stays off.
+  EXPECT_EQ(run("--headless --redirected --printer " + printer, no_copy, "appended").status, 0);
+  EXPECT_EQ(slurp(printer), "");
+
+  std::ofstream(printer, std::ios::binary) << "an earlier copy\n";
+  EXPECT_EQ(run("--headless --redirected --printer " + printer, no_copy, "appended").status, 0);
+  EXPECT_EQ(slurp(printer), "an earlier copy\n");
+  EXPECT_EQ(run("--headless --redirected --printer " + printer, copy, "appended").status, 0);
+  const std::string first = slurp(printer);
+  EXPECT_EQ(first.rfind("an earlier copy\n\r\n Ukolem teto hry", 0), 0u) << first;
+  EXPECT_EQ(run("--headless --redirected --printer " + printer, copy, "appended").status, 0);
+  EXPECT_EQ(slurp(printer), first + first.substr(16));
 }
 
 TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
@@ -124,8 +146,14 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
       {"--screenshot x.png", "", "need --headless"},
       {"--headless --keys", "", "option --keys needs a value"},
       {"--headless", "idle\nkey Space\nkey Hyper+Q\n", "line 3: unknown key 'Hyper+Q'"},
-      {"--headless --keys /nonexistent/keys", "", "cannot read the key script"},
-      {"--headless --screenshot /nonexistent/x.png", "type 1", "cannot write /nonexistent/x.png"},
+      {"--headless --keys /nonexistent/keys", "",
+       "valounari: /nonexistent/keys: No such file or directory\n"},
+      {"--headless --keys /", "", "valounari: /: Is a directory\n"},
+      {"--headless --keys /dev/zero", "", "valounari: /dev/zero: longer than a key script may be"},
+      {"--headless --wav /dev/null", "key Space\nwait 86400000\nwait 86400000\nkey Space\n",
+       "valounari: /dev/null: 48 h 00 min of sound, more than a WAV file holds (12 h 25 min)\n"},
+      {"--headless --screenshot /nonexistent/x.png", "type 1",
+       "valounari: /nonexistent/x.png: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -135,6 +163,47 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
   }
 }
 
+TEST(App, OptionsFollowGnuConventions) {
+  // A value in the next argument or after '=' is the same.
+  const std::string script = std::string(TitleAndSize5) + "idle\ntype 45668844\n";
+  const std::string keys = temp_path("gnu.keys");
+  std::ofstream(keys) << script;
+  const std::string spaced = temp_path("spaced.txt"), joined = temp_path("joined.txt");
+  EXPECT_EQ(run("--headless --keys " + keys + " --screen-text " + spaced).status, 0);
+  EXPECT_EQ(run("--headless --keys=" + keys + " --screen-text=" + joined + " --").status, 0);
+  EXPECT_NE(slurp(spaced).find(" Prohral jste."), std::string::npos);
+  EXPECT_EQ(slurp(spaced), slurp(joined));
+
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case refused[] = {
+      {"--headless -- --redirected", "unexpected argument '--redirected'"},  // '--' ends them
+      {"--headless stray", "unexpected argument 'stray'"},
+      {"--headless -", "unexpected argument '-'"},
+      {"--headless --redirected=yes", "option --redirected takes no value"},
+      {"--headless --bogus=1", "unknown option '--bogus=1'"},
+      {"--headless --wav=", "option --wav needs a value"},
+      {"--scale=0", "--scale needs a whole number from 1 to 16"},
+      {"--scale=2 --headless", "--scale, --fullscreen and --mute are for the window"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(c.args, "", "gnu");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST(App, HelpFitsEightyColumns) {
+  const Outcome help = run("--help");
+  std::istringstream lines(help.out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_LT(line.size(), 80u) << line;
+  EXPECT_GT(count, 20);
+}
+
 TEST(App, HelpAndVersion) {
   const Outcome help = run("--help");
   EXPECT_EQ(help.status, 0);
@@ -142,6 +211,31 @@ TEST(App, HelpAndVersion) {
   const Outcome version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("valounari ", 0), 0u);
+}
+
+// The statuses that a text lists: the numbers that start the lines of its status section.
+std::set<int> statuses_listed(const std::string& text, const std::string& heading,
+                              const std::string& end, const std::regex& line) {
+  const auto from = text.find(heading);
+  if (from == std::string::npos) return {};
+  const std::string section = text.substr(from, text.find(end, from + heading.size()) - from);
+  std::set<int> statuses;
+  for (std::sregex_iterator it(section.begin(), section.end(), line), stop; it != stop; ++it)
+    statuses.insert(std::stoi((*it)[1]));
+  return statuses;
+}
+
+TEST(App, ReadmeHelpAndManPageListTheSameStatuses) {
+  const std::set<int> expected{0, 2, 70};
+  const std::string source = VL_SOURCE_DIR;
+  EXPECT_EQ(statuses_listed(run("--help").out, "Exit status:", "\n\n", std::regex("\n  ([0-9]+) ")),
+            expected);
+  EXPECT_EQ(statuses_listed(slurp(source + "/README.md"), "Exit status:", "\n\n#",
+                            std::regex("\n- ([0-9]+):")),
+            expected);
+  EXPECT_EQ(statuses_listed(slurp(source + "/docs/valounari.6"), ".SH EXIT STATUS", "\n.SH",
+                            std::regex("\n([0-9]+) ")),
+            expected);
 }
 
 TEST(App, KeysFromStandardInput) {

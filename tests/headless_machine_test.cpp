@@ -135,7 +135,7 @@ TEST(HeadlessMachine, SnapToAnUnwritablePlaceIsReported) {
   HeadlessMachine m = machine_for("snap /nonexistent-dir/x.png");
   m.wait(WaitFor::key_poll);
   ASSERT_EQ(m.output_errors().size(), 1u);
-  EXPECT_EQ(m.output_errors()[0].rfind("line 1: cannot write /nonexistent-dir/x.png", 0), 0u);
+  EXPECT_EQ(m.output_errors()[0], "line 1: /nonexistent-dir/x.png: No such file or directory");
 }
 
 TEST(HeadlessMachine, RestoredDisplayKeepsTheLastPicture) {

@@ -10,11 +10,27 @@
 namespace vl {
 namespace {
 
+// A step of a script, with its own copy of a snap's file name.
+struct Step : KeyScript::Step {
+  std::string file;
+};
+
+// Every step of a script, in order.
+std::vector<Step> steps_of(std::string_view text) {
+  std::vector<Step> steps;
+  for (KeyScript script = parse_key_script(text); !script.at_end(); script.advance()) {
+    const KeyScript::Step step = script.step();
+    steps.push_back({step, std::string(step.file)});
+  }
+  return steps;
+}
+
 // The queue entries that a script's presses make, through the PC key translation.
 std::vector<KeyPair> pairs_of(const std::string& script) {
   std::vector<KeyPair> pairs;
-  for (const ScriptItem& item : parse_key_script(script).items) {
-    for (const KeyEvent& event : item.keys) {
+  for (const Step& step : steps_of(script)) {
+    if (step.kind != KeyScript::Kind::press) continue;
+    for (const KeyEvent& event : press_events(step.chord)) {
       if (auto pair = translate_key(event)) pairs.push_back(*pair);
     }
   }
@@ -69,25 +85,28 @@ TEST(KeyScript, NamedKeysAndModifiers) {
 }
 
 TEST(KeyScript, ModifiersGoDownBeforeAndUpAfterTheKey) {
-  const auto items = parse_key_script("key Ctrl+Break").items;
-  ASSERT_EQ(items.size(), 1u);
-  const auto& keys = items[0].keys;
-  ASSERT_EQ(keys.size(), 4u);
+  const auto steps = steps_of("key Ctrl+Break");
+  ASSERT_EQ(steps.size(), 1u);
+  const KeyPress press = press_events(steps[0].chord);
+  ASSERT_EQ(press.count, 4u);
+  const auto& keys = press.events;
   EXPECT_TRUE(keys[0].down && keys[0].scan == 0x1D && keys[0].mods.ctrl);
   EXPECT_TRUE(keys[1].down && keys[1].scan == 0x46 && keys[1].extended && keys[1].mods.ctrl);
   EXPECT_TRUE(!keys[2].down && keys[2].scan == 0x46);
   EXPECT_TRUE(!keys[3].down && keys[3].scan == 0x1D && !keys[3].mods.ctrl);
-  EXPECT_FALSE(items[0].needs_room);
+  EXPECT_FALSE(needs_room(steps[0].chord));
 }
 
 TEST(KeyScript, WaitIdleSnapAndComments) {
-  const auto items = parse_key_script("# a game\n\nwait 250\nidle\nsnap out.png\n").items;
-  ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].kind, ScriptItem::Kind::wait);
+  const auto items = steps_of("# a game\n\nwait 250\nidle\nsnap out.png\nwait 86400000\n");
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].kind, KeyScript::Kind::wait);
   EXPECT_EQ(items[0].wait, nearest_machine_time(std::chrono::microseconds{250'000}));
-  EXPECT_EQ(items[1].kind, ScriptItem::Kind::idle);
-  EXPECT_EQ(items[2].kind, ScriptItem::Kind::snap);
+  EXPECT_EQ(items[0].line, 3);
+  EXPECT_EQ(items[1].kind, KeyScript::Kind::idle);
+  EXPECT_EQ(items[2].kind, KeyScript::Kind::snap);
   EXPECT_EQ(items[2].file, "out.png");
+  EXPECT_EQ(items[3].wait, std::chrono::hours(24));
 }
 
 TEST(KeyScript, ErrorsNameTheLine) {
@@ -102,6 +121,9 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"snap", "line 1: snap needs a file name"},
       {"idle now", "line 1: idle takes no argument"},
       {"key Ctrl+", "line 1: unknown key"},
+      {"wait 86400001", "line 1: wait needs"},
+      {"wait 99999999999999999999", "line 1: wait needs"},
+      {"type \\\x01", "line 1: unknown escape '\\\\x01'"},
   };
   for (const auto& [script, message] : cases) {
     SCOPED_TRACE(script);
@@ -112,6 +134,70 @@ TEST(KeyScript, ErrorsNameTheLine) {
       EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
     }
   }
+}
+
+TEST(KeyScript, MessagesQuoteAtMostTheFirst80BytesOfALine) {
+  const std::string long_name(5000, 'x');
+  const std::string eighty(80, 'x');
+  std::string nuls;
+  for (int i = 0; i < 80; ++i) nuls += "\\x00";
+  const std::pair<std::string, std::string> cases[] = {
+      {"jump" + long_name.substr(0, 1000),
+       "line 1: unknown command 'jump" + eighty.substr(4) + "'..."},
+      {"key " + long_name.substr(0, 200), "line 1: unknown key '" + eighty + "'..."},
+      {"idle\n" + std::string(5000, '\0'), "line 2: longer than 4096 bytes: '" + nuls + "'..."},
+      {"\x01\xFFjump", "line 1: unknown command '\\x01\\xFFjump'"},
+  };
+  for (const auto& [script, message] : cases) {
+    SCOPED_TRACE(message);
+    try {
+      parse_key_script(script);
+      ADD_FAILURE() << "no error";
+    } catch (const KeyScriptError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+}
+
+TEST(KeyScript, TooLongAScriptIsRefused) {
+  const std::string huge(MaxKeyScriptBytes + 1, '\n');
+  try {
+    parse_key_script(huge);
+    ADD_FAILURE() << "no error";
+  } catch (const KeyScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "longer than a key script may be (16 MiB)");
+  }
+  // At the limit it is read: every line is empty.
+  EXPECT_TRUE(parse_key_script(huge.substr(1)).at_end());
+}
+
+TEST(KeyScript, CostsAboutItsOwnSizeInMemory) {
+  // A long game typed ahead, in lines of 60 keys: a byte a key and a few per line.
+  std::string typed;
+  for (int i = 0; i < 2000; ++i) typed += "type " + std::string(60, "8456"[i % 4]) + "\n";
+  const KeyScript script = parse_key_script(typed);
+  EXPECT_EQ(steps_of(typed).size(), 2000u * 60);
+  EXPECT_LE(script.memory_bytes(), typed.size() * 12 / 10) << typed.size();
+
+  // Short lines of other commands cost at most a few times their text.
+  std::string keys;
+  for (int i = 0; i < 20000; ++i) keys += i % 2 ? "key Up\n" : "wait 5\n";
+  EXPECT_LE(parse_key_script(keys).memory_bytes(), keys.size() * 3) << keys.size();
+}
+
+TEST(KeyScript, ReadingNamesThePathAndTheReason) {
+  const std::string dir = testing::TempDir();
+  std::string text, error;
+  EXPECT_FALSE(read_key_script(dir, &text, &error));
+  EXPECT_EQ(error, dir + ": Is a directory");
+  EXPECT_FALSE(read_key_script(dir + "/no-such.keys", &text, &error));
+  EXPECT_EQ(error, dir + "/no-such.keys: No such file or directory");
+  // A file that opens but cannot be read (as root too: its first page is not mapped).
+  EXPECT_FALSE(read_key_script("/proc/self/mem", &text, &error));
+  EXPECT_EQ(error, "/proc/self/mem: Input/output error");
+  // A device that never ends is cut off at the limit.
+  EXPECT_FALSE(read_key_script("/dev/zero", &text, &error));
+  EXPECT_EQ(error, "/dev/zero: longer than a key script may be (16 MiB)");
 }
 
 }  // namespace

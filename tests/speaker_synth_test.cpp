@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/headless/sound_outputs.h"
-#include "platform/wav_writer.h"
 
 namespace vl {
 namespace {
@@ -216,6 +215,26 @@ TEST(SpeakerSynth, LongToneDoesNotDrift) {
   }
 }
 
+// Away from its edges the lowest tone (divisor 0: 65 536, 18.2 Hz, half periods of 1 318
+// samples, longer than the synth's buffers) holds exactly +-Amplitude, and after it is switched
+// off the speaker is exactly silent, however the samples are taken.
+TEST(SpeakerSynth, FlatStretchesAreExactBetweenEdges) {
+  constexpr MachineTime Start = 10 * P;
+  constexpr MachineTime Stop = Start + MachineTime{4 * 65'536};
+  const Samples s = render_speaker({on(Start, 0), off(Stop)}, Stop + Second / 10);
+  const double half = 32'768.0 * Rate / TimerClockHz;
+  const double start = sample_position(Start);
+  const auto expect_flat = [&](double from, double to, std::int16_t value) {
+    for (auto i = static_cast<std::size_t>(from + 40); i < static_cast<std::size_t>(to - 40); ++i)
+      ASSERT_EQ(s[i], value) << i;
+  };
+  expect_flat(0.0, start, 0);
+  expect_flat(start, start + half, static_cast<std::int16_t>(A));
+  expect_flat(start + half, start + 2 * half, static_cast<std::int16_t>(-A));
+  expect_flat(start + 2 * half, start + 3 * half, static_cast<std::int16_t>(A));
+  expect_flat(sample_position(Stop), static_cast<double>(s.size()) + 40, 0);
+}
+
 // The window's way: changes pushed as time goes on and samples taken in odd-sized pieces give
 // the very samples of the whole-file rendering.
 TEST(SpeakerSynth, StreamingGivesTheSameSamplesAsWholeRendering) {
@@ -341,12 +360,10 @@ TEST(SoundOutputs, UnwritablePathsFailWithAMessageNamingThem) {
   const std::vector<SpeakerChange> changes = {on(MachineTime{0}, 11931), off(P)};
   std::string error;
   EXPECT_FALSE(write_wav(path + ".wav", changes, P, &error));
-  EXPECT_NE(error.find(path + ".wav"), std::string::npos) << error;
+  EXPECT_EQ(error, path + ".wav: No such file or directory");
   error.clear();
   EXPECT_FALSE(write_tone_log(path + ".txt", changes, &error));
-  EXPECT_NE(error.find(path + ".txt"), std::string::npos) << error;
-  const Samples none;
-  EXPECT_FALSE(write_wav_file(path + ".wav", none, SpeakerSynth::SampleRateHz, nullptr));
+  EXPECT_EQ(error, path + ".txt: No such file or directory");
 }
 
 }  // namespace

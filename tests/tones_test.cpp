@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "platform/headless/sound_outputs.h"
 #include "tests/support/world.h"
 
@@ -306,6 +307,40 @@ TEST(Tones, EngineDestroyedWhileSoundingLeavesTheClock) {
   }
   EXPECT_FALSE(machine.tone_clock_running());
   machine.delay(200 * P);  // no tick may reach the destroyed engine (ASan would tell)
+}
+
+// A tone wait held by a pause looks again as soon as the hold ends. Three moves typed at once:
+// the third move's click waits for the two before it, the pause 10 ms later holds that wait,
+// and both clicks sound out during the hold. On the release the third click is queued at once,
+// whatever the script does next: nothing but `idle`, or a line due much later.
+TEST(Tones, HeldToneWaitLooksAgainAtTheRelease) {
+  using std::chrono::milliseconds;
+  auto play = [](const std::string& after) {
+    SCOPED_TRACE(after);
+    World w(std::string("idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 666\nwait 10\n"
+                        "key Ctrl+NumLock\nwait 500\nkey Space\n") +
+            after);
+    Game game(w.s);
+    ASSERT_EQ(run_to_end([&] {
+                w.s.runtime.start();
+                game.run_game();
+              }),
+              0);
+
+    std::vector<MachineTime> clicks;
+    for (const SpeakerChange& change : w.machine.speaker_log())
+      if (change.kind == Kind::on) clicks.push_back(change.at);
+    ASSERT_EQ(clicks.size(), 3u);
+    const MachineTime typed = clicks[0] - P;  // the first click starts one period after its call
+    EXPECT_EQ(clicks[1], clicks[0] + 33 * P);
+    const MachineTime released =
+        typed + nearest_machine_time(milliseconds{10}) + nearest_machine_time(milliseconds{500});
+    EXPECT_EQ(clicks[2], released + P);
+    EXPECT_EQ(game.moves, 3);
+    EXPECT_EQ(game.stone_col, 5);
+  };
+  play("idle\n");
+  play("wait 2000\ntype x\n");
 }
 
 TEST(ToneLog, OneLinePerChangeInMicroseconds) {

@@ -15,29 +15,30 @@ HeadlessMachine::HeadlessMachine(KeyScript script, bool redirected)
 // Consumes the script's `wait` lines up to its next press, snap or idle. A wait counts from the
 // moment the line before it happened.
 void HeadlessMachine::settle_script() {
-  while (next_item_ < script_.items.size() &&
-         script_.items[next_item_].kind == ScriptItem::Kind::wait) {
-    next_key_at_ += script_.items[next_item_].wait;
-    ++next_item_;
+  while (!script_.at_end() && script_.kind() == KeyScript::Kind::wait) {
+    next_key_at_ += script_.step().wait;
+    script_.advance();
   }
 }
 
 std::optional<MachineTime> HeadlessMachine::next_script_time(bool key_wait) {
   settle_script();
-  if (next_item_ >= script_.items.size()) return std::nullopt;
-  const ScriptItem& item = script_.items[next_item_];
+  if (script_.at_end()) return std::nullopt;
+  const KeyScript::Kind kind = script_.kind();
   // `idle` happens once the program waits for a key with nothing in the queue.
-  if (item.kind == ScriptItem::Kind::idle && !(key_wait && queue_.empty())) return std::nullopt;
+  if (kind == KeyScript::Kind::idle && !(key_wait && queue_.empty())) return std::nullopt;
   // A held program swallows the key that releases it, so that key needs no room.
-  if (item.kind == ScriptItem::Kind::press && item.needs_room && queue_.full() && !held_wait_)
+  if (kind == KeyScript::Kind::press && queue_.full() && !held_wait_ &&
+      needs_room(script_.step().chord))
     return std::nullopt;
   return next_key_at_ > now_ ? next_key_at_ : now_;
 }
 
-void HeadlessMachine::deliver(const ScriptItem& item) {
-  if (item.kind == ScriptItem::Kind::idle) return;
-  if (item.kind == ScriptItem::Kind::snap) {
-    std::string path = snap_directory_.empty() ? item.file : snap_directory_ + "/" + item.file;
+void HeadlessMachine::deliver(const KeyScript::Step& item) {
+  if (item.kind == KeyScript::Kind::idle) return;
+  if (item.kind == KeyScript::Kind::snap) {
+    const std::string file(item.file);
+    const std::string path = snap_directory_.empty() ? file : snap_directory_ + "/" + file;
     std::string error;
     // Static: a picture on the stack of this function, which runs for every key, costs a
     // whole-picture clear of its guard memory in the sanitizer builds at every call.
@@ -47,7 +48,7 @@ void HeadlessMachine::deliver(const ScriptItem& item) {
       output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
     return;
   }
-  for (const KeyEvent& event : item.keys) {
+  for (const KeyEvent& event : press_events(item.chord)) {
     if (handler_ != nullptr && handler_->on_key(event)) continue;
     if (auto pair = translate_key(event)) queue_.push(*pair);
   }
@@ -87,7 +88,8 @@ void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key
 
 void HeadlessMachine::run_script_event() {
   quiet_until_ = MachineTime::min();
-  const ScriptItem& item = script_.items[next_item_++];
+  const KeyScript::Step item = script_.step();
+  script_.advance();
   next_key_at_ = now_;
   deliver(item);
 }
@@ -131,20 +133,16 @@ void HeadlessMachine::delay(MachineTime duration) {
 }
 
 // Until when nothing in the script can happen during a delay, as long as the script does not
-// move on: not before its next item is due; not while that is a press that needs room in the
+// move on: not before its next step is due; not while that is a press that needs room in the
 // full queue (the program takes no key during a delay); never while `idle` is next (it happens
 // only in a wait) or the script is used up.
 void HeadlessMachine::find_quiet_time() {
   settle_script();
   quiet_while_full_ = false;
-  if (next_item_ >= script_.items.size()) {
+  if (script_.at_end() || script_.kind() == KeyScript::Kind::idle) {
     quiet_until_ = MachineTime::max();
-    return;
-  }
-  const ScriptItem& item = script_.items[next_item_];
-  if (item.kind == ScriptItem::Kind::idle) {
-    quiet_until_ = MachineTime::max();
-  } else if (item.kind == ScriptItem::Kind::press && item.needs_room && queue_.full()) {
+  } else if (script_.kind() == KeyScript::Kind::press && queue_.full() &&
+             needs_room(script_.step().chord)) {
     quiet_until_ = MachineTime::max();
     quiet_while_full_ = true;
   } else {

@@ -68,12 +68,11 @@ class HeadlessMachine final : public Machine {
   void advance_to(MachineTime target, bool key_wait, bool one_key);
   void find_quiet_time();
   void run_script_event();
-  void deliver(const ScriptItem& item);
+  void deliver(const KeyScript::Step& item);
   void tick();
   [[noreturn]] void close();
 
-  KeyScript script_;
-  std::size_t next_item_ = 0;
+  KeyScript script_;           // its cursor is the next line to happen
   MachineTime next_key_at_{};  // when the next press, snap or idle is due
   bool held_wait_ = false;     // the program waits, held, for the key that releases it
   // A delay ending before quiet_until_ has nothing to do (while the queue stays full, if set).

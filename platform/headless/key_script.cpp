@@ -1,8 +1,14 @@
 #include "platform/headless/key_script.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -69,6 +75,25 @@ constexpr std::array<NamedKey, 39> NamedKeys{{
   throw KeyScriptError("line " + std::to_string(line) + ": " + message);
 }
 
+// A piece of the script in a message: at most its first 80 bytes, bytes that would upset a
+// terminal written as \xHH.
+std::string quote(std::string_view text) {
+  constexpr std::size_t MaxQuoted = 80;
+  std::string out = "'";
+  for (unsigned char c : text.substr(0, MaxQuoted)) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      constexpr const char* Hex = "0123456789ABCDEF";
+      out += "\\x";
+      out += Hex[c >> 4];
+      out += Hex[c & 15];
+    }
+  }
+  out += text.size() > MaxQuoted ? "'..." : "'";
+  return out;
+}
+
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -86,60 +111,15 @@ bool iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-struct Chord {
-  std::uint8_t scan = 0;
-  bool extended = false;
-  KeyModifiers mods;
-  int layout_char = -1;
-};
-
-// One chord becomes modifiers down, the key down and up, modifiers up, each event carrying the
-// modifier state it leaves.
-ScriptItem press_item(const Chord& chord, int line) {
-  ScriptItem item;
-  item.kind = ScriptItem::Kind::press;
-  item.line = line;
-  KeyModifiers state;
-  state.num_lock = chord.mods.num_lock;
-  auto add = [&](std::uint8_t scan, bool extended, bool down, int layout_char = -1) {
-    item.keys.push_back(KeyEvent{scan, extended, down, state, layout_char});
-  };
-  const std::array<std::pair<bool KeyModifiers::*, std::uint8_t>, 3> modifiers{
-      {{&KeyModifiers::ctrl, ScanCtrl},
-       {&KeyModifiers::shift, ScanShift},
-       {&KeyModifiers::alt, ScanAlt}}};
-  for (auto [flag, scan] : modifiers) {
-    if (chord.mods.*flag) {
-      state.*flag = true;
-      add(scan, false, true);
-    }
-  }
-  add(chord.scan, chord.extended, true, chord.layout_char);
-  add(chord.scan, chord.extended, false, chord.layout_char);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
-    if (chord.mods.*(it->first)) {
-      state.*(it->first) = false;
-      add(it->second, false, false);
-    }
-  }
-  // Break and Pause are taken by the keyboard handler, and Num Lock, Shift, Ctrl and Alt alone
-  // type nothing: none of them needs room in the type-ahead queue.
-  const bool takes_no_room = (chord.scan == ScanBreak && chord.mods.ctrl) ||
-                             chord.scan == ScanNumLock || chord.scan == ScanShift ||
-                             chord.scan == ScanCtrl || chord.scan == ScanAlt;
-  item.needs_room = !takes_no_room;
-  return item;
-}
-
 // For each byte, the first key that types it on the US layout, by rising scan code and unshifted
 // before shifted; the keypad is left to the main block. Made once: scripts type many bytes.
-const std::array<std::optional<Chord>, 256>& us_chords() {
-  static const std::array<std::optional<Chord>, 256> chords = [] {
-    std::array<std::optional<Chord>, 256> found;
+const std::array<std::optional<KeyChord>, 256>& us_chords() {
+  static const std::array<std::optional<KeyChord>, 256> chords = [] {
+    std::array<std::optional<KeyChord>, 256> found;
     for (std::uint8_t scan = 1; scan <= HighestScan; ++scan) {
       if (scan >= 0x47 && scan <= 0x53) continue;
       for (bool shift : {false, true}) {
-        std::optional<Chord>& entry = found[us_character(scan, shift)];
+        std::optional<KeyChord>& entry = found[us_character(scan, shift)];
         if (entry) continue;
         entry.emplace();
         entry->scan = scan;
@@ -152,8 +132,8 @@ const std::array<std::optional<Chord>, 256>& us_chords() {
 }
 
 // The key that types `byte` on the US layout, or a key of the player's layout for the rest.
-Chord chord_for_byte(std::uint8_t byte) {
-  Chord chord;
+KeyChord chord_for_byte(std::uint8_t byte) {
+  KeyChord chord;
   switch (byte) {
     case '\r':
       chord.scan = ScanEnter;
@@ -189,8 +169,8 @@ std::optional<int> hex_digit(char c) {
   return std::nullopt;
 }
 
-std::string unescape(std::string_view text, int line) {
-  std::string out;
+// Appends the bytes that `text` types to `out`.
+void unescape(std::string_view text, int line, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
       out += text[i];
@@ -222,14 +202,13 @@ std::string unescape(std::string_view text, int line) {
         break;
       }
       default:
-        fail(line, std::string("unknown escape '\\") + text[i] + "'");
+        fail(line, "unknown escape " + quote(text.substr(i - 1, 2)));
     }
   }
-  return out;
 }
 
-Chord parse_chord(std::string_view written, int line) {
-  Chord chord;
+KeyChord parse_chord(std::string_view written, int line) {
+  KeyChord chord;
   std::string_view name = written;
   for (;;) {
     auto plus = name.find('+');
@@ -265,30 +244,166 @@ Chord parse_chord(std::string_view written, int line) {
   }
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
     const auto lower = static_cast<std::uint8_t>(std::tolower(static_cast<unsigned char>(name[0])));
-    Chord base = chord_for_byte(lower);
+    KeyChord base = chord_for_byte(lower);
     chord.scan = base.scan;
     return chord;
   }
-  fail(line, "unknown key '" + std::string(written) + "'");
+  fail(line, "unknown key " + quote(written));
 }
 
 }  // namespace
 
+KeyPress press_events(const KeyChord& chord) {
+  KeyPress press;
+  KeyModifiers state;
+  state.num_lock = chord.mods.num_lock;
+  auto add = [&](std::uint8_t scan, bool extended, bool down, int layout_char = -1) {
+    press.events[press.count++] = KeyEvent{scan, extended, down, state, layout_char};
+  };
+  const std::array<std::pair<bool KeyModifiers::*, std::uint8_t>, 3> modifiers{
+      {{&KeyModifiers::ctrl, ScanCtrl},
+       {&KeyModifiers::shift, ScanShift},
+       {&KeyModifiers::alt, ScanAlt}}};
+  for (auto [flag, scan] : modifiers) {
+    if (chord.mods.*flag) {
+      state.*flag = true;
+      add(scan, false, true);
+    }
+  }
+  add(chord.scan, chord.extended, true, chord.layout_char);
+  add(chord.scan, chord.extended, false, chord.layout_char);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
+    if (chord.mods.*(it->first)) {
+      state.*(it->first) = false;
+      add(it->second, false, false);
+    }
+  }
+  return press;
+}
+
+bool needs_room(const KeyChord& chord) {
+  const bool takes_no_room = (chord.scan == ScanBreak && chord.mods.ctrl) ||
+                             chord.scan == ScanNumLock || chord.scan == ScanShift ||
+                             chord.scan == ScanCtrl || chord.scan == ScanAlt;
+  return !takes_no_room;
+}
+
+namespace {
+
+// A key line's chord in the bits of its item.
+enum ChordBits : std::uint8_t {
+  Extended = 1,
+  Ctrl = 2,
+  Shift = 4,
+  Alt = 8,
+  NumLock = 16,
+};
+
+std::uint8_t chord_bits(const KeyChord& chord) {
+  return static_cast<std::uint8_t>((chord.extended ? Extended : 0) | (chord.mods.ctrl ? Ctrl : 0) |
+                                   (chord.mods.shift ? Shift : 0) | (chord.mods.alt ? Alt : 0) |
+                                   (chord.mods.num_lock ? NumLock : 0));
+}
+
+KeyChord chord_from_bits(std::uint8_t scan, std::uint8_t bits) {
+  KeyChord chord;
+  chord.scan = scan;
+  chord.extended = (bits & Extended) != 0;
+  chord.mods.ctrl = (bits & Ctrl) != 0;
+  chord.mods.shift = (bits & Shift) != 0;
+  chord.mods.alt = (bits & Alt) != 0;
+  chord.mods.num_lock = (bits & NumLock) != 0;
+  return chord;
+}
+
+}  // namespace
+
+KeyScript::Kind KeyScript::kind_of(const Item& item) {
+  switch (item.kind) {
+    case ItemKind::key:
+    case ItemKind::type:
+      return Kind::press;
+    case ItemKind::wait:
+      return Kind::wait;
+    case ItemKind::idle:
+      return Kind::idle;
+    case ItemKind::snap:
+      return Kind::snap;
+  }
+  return Kind::idle;
+}
+
+KeyScript::Step KeyScript::step() const {
+  const Item& item = items_[next_item_];
+  Step step;
+  step.kind = kind_of(item);
+  step.line = static_cast<int>(item.line);
+  switch (item.kind) {
+    case ItemKind::key:
+      step.chord = chord_from_bits(item.scan, item.flags);
+      break;
+    case ItemKind::type:
+      step.chord = chord_for_byte(static_cast<std::uint8_t>(text_[item.first + next_byte_]));
+      break;
+    case ItemKind::wait:
+      step.wait = nearest_machine_time(std::chrono::milliseconds{item.first});
+      break;
+    case ItemKind::idle:
+      break;
+    case ItemKind::snap:
+      step.file = std::string_view(text_).substr(item.first, item.size);
+      break;
+  }
+  return step;
+}
+
+void KeyScript::advance() {
+  const Item& item = items_[next_item_];
+  if (item.kind == ItemKind::type && ++next_byte_ < item.size) return;
+  next_byte_ = 0;
+  ++next_item_;
+}
+
+void KeyScript::drop_snaps() {
+  std::erase_if(items_, [](const Item& item) { return item.kind == ItemKind::snap; });
+  next_item_ = std::min(next_item_, items_.size());
+}
+
 KeyScript parse_key_script(std::string_view text) {
   KeyScript script;
-  int line_number = 0;
+  using Item = KeyScript::Item;
+  using ItemKind = KeyScript::ItemKind;
+  if (text.size() > MaxKeyScriptBytes)
+    throw KeyScriptError("longer than a key script may be (" +
+                         std::to_string(MaxKeyScriptBytes / (1024 * 1024)) + " MiB)");
+  std::uint32_t line_number = 0;
+  auto add = [&](ItemKind kind) -> Item& {
+    Item& item = script.items_.emplace_back();
+    item.kind = kind;
+    item.line = line_number;
+    return item;
+  };
+  // The bytes of a `type` or `snap` line, kept in the script's text.
+  auto add_text = [&](ItemKind kind, std::size_t first) {
+    Item& item = add(kind);
+    item.first = static_cast<std::uint32_t>(first);
+    item.size = static_cast<std::uint32_t>(script.text_.size() - first);
+  };
   while (!text.empty()) {
     ++line_number;
+    const int line = static_cast<int>(line_number);
     auto newline = text.find('\n');
     std::string_view raw = text.substr(0, newline);
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    if (raw.size() > MaxKeyScriptLineBytes)
+      fail(line, "longer than " + std::to_string(MaxKeyScriptLineBytes) + " bytes: " + quote(raw));
 
-    std::string_view line = trim(raw);
-    if (line.empty() || line.front() == '#') continue;
-    auto space = line.find_first_of(" \t");
-    std::string_view command = line.substr(0, space);
+    std::string_view trimmed = trim(raw);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    auto space = trimmed.find_first_of(" \t");
+    std::string_view command = trimmed.substr(0, space);
     std::string_view argument =
-        space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+        space == std::string_view::npos ? std::string_view{} : trimmed.substr(space + 1);
     if (command != "type") {
       if (auto hash = argument.find('#'); hash != std::string_view::npos)
         argument = argument.substr(0, hash);
@@ -310,42 +425,75 @@ KeyScript parse_key_script(std::string_view text) {
     }
 
     if (command == "type") {
-      if (argument.empty()) fail(line_number, "type needs a text");
-      for (char byte : unescape(argument, line_number))
-        script.items.push_back(
-            press_item(chord_for_byte(static_cast<std::uint8_t>(byte)), line_number));
+      if (argument.empty()) fail(line, "type needs a text");
+      const std::size_t first = script.text_.size();
+      unescape(argument, line, script.text_);
+      add_text(ItemKind::type, first);
     } else if (command == "key") {
-      if (argument.empty()) fail(line_number, "key needs a key name");
-      script.items.push_back(press_item(parse_chord(argument, line_number), line_number));
+      if (argument.empty()) fail(line, "key needs a key name");
+      const KeyChord chord = parse_chord(argument, line);
+      Item& item = add(ItemKind::key);
+      item.scan = chord.scan;
+      item.flags = chord_bits(chord);
     } else if (command == "wait") {
-      long long ms = 0;
+      std::uint32_t ms = 0;
       auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), ms);
       if (argument.empty() || error != std::errc{} || end != argument.data() + argument.size() ||
-          ms < 0 || ms > 86'400'000)
-        fail(line_number, "wait needs a whole number of milliseconds from 0 to 86400000");
-      ScriptItem item;
-      item.kind = ScriptItem::Kind::wait;
-      item.line = line_number;
-      item.wait = nearest_machine_time(std::chrono::milliseconds{ms});
-      script.items.push_back(item);
+          ms > 86'400'000)
+        fail(line, "wait needs a whole number of milliseconds from 0 to 86400000");
+      add(ItemKind::wait).first = ms;
     } else if (command == "idle") {
-      if (!argument.empty()) fail(line_number, "idle takes no argument");
-      ScriptItem item;
-      item.kind = ScriptItem::Kind::idle;
-      item.line = line_number;
-      script.items.push_back(item);
+      if (!argument.empty()) fail(line, "idle takes no argument");
+      add(ItemKind::idle);
     } else if (command == "snap") {
-      if (argument.empty()) fail(line_number, "snap needs a file name");
-      ScriptItem item;
-      item.kind = ScriptItem::Kind::snap;
-      item.line = line_number;
-      item.file = std::string(argument);
-      script.items.push_back(item);
+      if (argument.empty()) fail(line, "snap needs a file name");
+      const std::size_t first = script.text_.size();
+      script.text_ += argument;
+      add_text(ItemKind::snap, first);
     } else {
-      fail(line_number, "unknown command '" + std::string(command) + "'");
+      fail(line, "unknown command " + quote(command));
     }
   }
+  script.items_.shrink_to_fit();
+  script.text_.shrink_to_fit();
   return script;
+}
+
+bool read_key_script(const std::string& path, std::string* text, std::string* error) {
+  auto fail_with = [&](const std::string& reason) {
+    if (error) *error = path + ": " + reason;
+    return false;
+  };
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return fail_with(std::strerror(errno));
+  struct stat st {};
+  // A directory opens, and on some systems even reads as empty: say what it is.
+  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (file != stdin) std::fclose(file);
+    return fail_with(std::strerror(EISDIR));
+  }
+  text->clear();
+  char block[64 * 1024];
+  bool too_long = false;
+  int read_error = 0;
+  for (;;) {
+    const std::size_t n = std::fread(block, 1, sizeof block, file);
+    if (text->size() + n > MaxKeyScriptBytes) {
+      too_long = true;
+      break;
+    }
+    text->append(block, n);
+    if (n < sizeof block) {
+      if (std::ferror(file)) read_error = errno;
+      break;
+    }
+  }
+  if (file != stdin) std::fclose(file);
+  if (too_long)
+    return fail_with("longer than a key script may be (" +
+                     std::to_string(MaxKeyScriptBytes / (1024 * 1024)) + " MiB)");
+  if (read_error != 0) return fail_with(std::strerror(read_error));
+  return true;
 }
 
 }  // namespace vl

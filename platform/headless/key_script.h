@@ -2,6 +2,9 @@
 //   type TEXT   key NAME   wait MS   idle   snap FILE.png
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,18 +14,75 @@
 
 namespace vl {
 
-struct ScriptItem {
-  enum class Kind { press, wait, idle, snap };
-  Kind kind = Kind::press;
-  int line = 0;                // line of the script, for messages
-  std::vector<KeyEvent> keys;  // press: the events, downs and ups, in order
-  bool needs_room = true;      // press: held back while the type-ahead queue is full
-  MachineTime wait{};          // wait
-  std::string file;            // snap
+// Limits on what a script may ask for: it is read whole into memory.
+inline constexpr std::size_t MaxKeyScriptBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t MaxKeyScriptLineBytes = 4096;
+
+// One key with the modifiers held around it.
+struct KeyChord {
+  std::uint8_t scan = 0;
+  bool extended = false;
+  KeyModifiers mods;
+  int layout_char = -1;  // the byte the player's layout types, for a key the US table lacks
 };
 
-struct KeyScript {
-  std::vector<ScriptItem> items;
+// The events of one press: modifiers down, the key down and up, modifiers up, each carrying
+// the modifier state it leaves.
+struct KeyPress {
+  std::array<KeyEvent, 8> events{};
+  std::size_t count = 0;
+  const KeyEvent* begin() const { return events.data(); }
+  const KeyEvent* end() const { return events.data() + count; }
+};
+KeyPress press_events(const KeyChord& chord);
+
+// Whether the press is held back while the type-ahead queue is full: Break and Pause are taken
+// by the keyboard handler, and Num Lock, Shift, Ctrl and Alt alone type nothing.
+bool needs_room(const KeyChord& chord);
+
+// What the script does, one step at a time: a press (each byte that `type` types is one), a
+// wait, an idle or a snap. It costs about its own size in memory: a `type` line keeps only its
+// bytes, and every other line a few bytes more than its text.
+class KeyScript {
+ public:
+  enum class Kind : std::uint8_t { press, wait, idle, snap };
+  struct Step {
+    Kind kind = Kind::idle;
+    int line = 0;           // line of the script, for messages
+    KeyChord chord;         // press
+    MachineTime wait{};     // wait
+    std::string_view file;  // snap; valid as long as the script
+  };
+
+  bool at_end() const { return next_item_ == items_.size(); }
+  // The step at the cursor; not at_end().
+  Step step() const;
+  Kind kind() const { return kind_of(items_[next_item_]); }
+  void advance();
+
+  // Leaves out the snaps, for runs that must write no file.
+  void drop_snaps();
+
+  // The heap memory the script holds.
+  std::size_t memory_bytes() const { return items_.capacity() * sizeof(Item) + text_.capacity(); }
+
+ private:
+  friend KeyScript parse_key_script(std::string_view text);
+  enum class ItemKind : std::uint8_t { key, type, wait, idle, snap };
+  struct Item {
+    ItemKind kind = ItemKind::idle;
+    std::uint8_t scan = 0;   // key
+    std::uint8_t flags = 0;  // key: extended and the modifiers, one bit each
+    std::uint32_t line = 0;
+    std::uint32_t first = 0;  // type, snap: where the bytes start in text_; wait: milliseconds
+    std::uint32_t size = 0;   // type, snap: how many
+  };
+  static Kind kind_of(const Item& item);
+
+  std::vector<Item> items_;
+  std::string text_;  // the bytes that `type` lines type and the names of the snaps
+  std::size_t next_item_ = 0;
+  std::size_t next_byte_ = 0;  // within a `type` item
 };
 
 class KeyScriptError : public std::runtime_error {
@@ -30,7 +90,12 @@ class KeyScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws KeyScriptError, whose message names the line ("line 3: unknown key 'Foo'").
+// Throws KeyScriptError, whose message names the line ("line 3: unknown key 'Foo'") and quotes
+// at most the first 80 bytes of what it did not understand.
 KeyScript parse_key_script(std::string_view text);
+
+// The script in `path` ("-": standard input), at most MaxKeyScriptBytes. On failure returns
+// false with "path: reason" in `error`.
+bool read_key_script(const std::string& path, std::string* text, std::string* error);
 
 }  // namespace vl

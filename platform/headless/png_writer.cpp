@@ -2,42 +2,43 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <vector>
+
+#include "platform/headless/output_file.h"
 
 namespace vl {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 void on_png_error(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  if (error != nullptr) *error = message;
+  auto* file = static_cast<OutputFile*>(png_get_error_ptr(png));
+  file->fail(message);
   png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+void on_png_write(png_structp png, png_bytep data, png_size_t size) {
+  auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (!file->write(data, size)) png_error(png, "write failed");
+}
+
+void on_png_flush(png_structp) {}
+
 }  // namespace
 
 bool write_png(const std::string& path, const Frame& frame, std::string* error) {
-  std::string message;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+  OutputFile file(path);
+  if (!file.ok()) {
+    if (error) *error = file.error();
     return false;
   }
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, on_png_error, on_png_warning);
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    if (error) *error = "cannot write " + path + ": out of memory";
+    file.fail("out of memory");
+    if (error) *error = file.error();
     return false;
   }
   // Built before setjmp so that no object with a destructor is skipped by the jump.
@@ -53,17 +54,17 @@ bool write_png(const std::string& path, const Frame& frame, std::string* error) 
 
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    if (error) *error = "cannot write " + path + ": " + message;
-    return false;
+    if (error) *error = file.error();
+    return false;  // the temporary file goes with `file`
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &file, on_png_write, on_png_flush);
   png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+  if (!file.commit()) {
+    if (error) *error = file.error();
     return false;
   }
   return true;

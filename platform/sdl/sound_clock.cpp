@@ -4,42 +4,25 @@
 #include <string>
 
 namespace vl {
-namespace {
 
-constexpr int BlockFrames = 512;  // about 10.7 ms of sound per callback
-
-}  // namespace
-
-SoundClock::SoundClock(bool mute, std::function<void(bool)> on_advance)
-    : on_advance_(std::move(on_advance)), mute_(mute) {}
+SoundClock::SoundClock(std::unique_ptr<AudioDevice> device, std::function<void(bool)> on_advance)
+    : on_advance_(std::move(on_advance)), device_(std::move(device)) {}
 
 std::string SoundClock::start() {
   start_ = Steady::now();
   std::string note;
-  if (!mute_) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      SDL_AudioSpec want{};
-      want.freq = SpeakerSynth::SampleRateHz;
-      want.format = AUDIO_S16SYS;
-      want.channels = 1;
-      want.samples = BlockFrames;
-      want.callback = &SoundClock::audio_callback;
-      want.userdata = this;
-      SDL_AudioSpec have{};
-      // No changes allowed: SDL converts to whatever the device takes, so the stream's clock
-      // stays at the synth's rate.
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-      if (device_ == 0) note = std::string("no sound: ") + SDL_GetError();
-    } else {
-      note = std::string("no sound: ") + SDL_GetError();
+  if (device_) {
+    std::string error;
+    streaming_ =
+        device_->start([this](std::int16_t* out,
+                              std::size_t frames) { fill(out, static_cast<std::int64_t>(frames)); },
+                       &error);
+    if (!streaming_) {
+      note = "no sound: " + error;
+      device_.reset();
     }
   }
-  if (device_ != 0) {
-    streaming_ = true;
-    SDL_PauseAudioDevice(device_, 0);
-  } else {
-    timer_ = std::thread([this] { timer_thread(); });
-  }
+  if (!streaming_) timer_ = std::thread([this] { timer_thread(); });
   return note;
 }
 
@@ -55,10 +38,7 @@ void SoundClock::stop() {
   }
   timer_cv_.notify_all();
   if (timer_.joinable()) timer_.join();
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);  // waits for a callback in progress
-    device_ = 0;
-  }
+  if (device_) device_->stop();  // waits for a fill in progress
 }
 
 MachineTime SoundClock::steady_now() const {
@@ -98,13 +78,13 @@ void SoundClock::stop_tone_clock() {
   wait_no_tick(lock);
 }
 
-void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at) {
+void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at, bool to_sound) {
   // Called with in_tick_ set and no lock held: the tick takes the tone service's lock. What it
   // returns is stamped with its own time.
   const ToneTick done = listener->on_tone_tick();
   {
     std::lock_guard lock(mutex_);
-    if (streaming_ && done.speaker != ToneTick::Speaker::unchanged) {
+    if (to_sound && done.speaker != ToneTick::Speaker::unchanged) {
       pending_.push_back(done.speaker == ToneTick::Speaker::on
                              ? SpeakerChange{at, SpeakerChange::Kind::on, done.divisor}
                              : SpeakerChange{at, SpeakerChange::Kind::off, 0});
@@ -114,11 +94,6 @@ void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at) {
   }
   idle_cv_.notify_all();
   on_advance_(true);
-}
-
-void SoundClock::audio_callback(void* self, Uint8* stream, int bytes) {
-  static_cast<SoundClock*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
-                                       bytes / static_cast<int>(sizeof(std::int16_t)));
 }
 
 void SoundClock::feed_synth_locked() {
@@ -170,7 +145,7 @@ void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
       next_tick_at_ += TonePeriod;
       in_tick_ = true;
     }
-    fire_tick(listener, tick_at);
+    fire_tick(listener, tick_at, true);
   }
   {
     std::lock_guard lock(mutex_);
@@ -197,7 +172,7 @@ void SoundClock::timer_thread() {
     next_tick_at_ += TonePeriod;
     in_tick_ = true;
     lock.unlock();
-    fire_tick(listener, tick_at);
+    fire_tick(listener, tick_at, false);
     lock.lock();
   }
 }

@@ -10,20 +10,24 @@
 //
 // Without a sound card (or muted) machine time is a monotonic clock since the start, and a
 // timer thread fires the ticks at absolute deadlines computed from that start.
+//
+// The sound card is an AudioDevice (audio_device.h), so the clock can be fed by a test. No SDL
+// in here.
 #pragma once
-
-#include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/sdl/audio_device.h"
 #include "platform/speaker_change.h"
 #include "platform/speaker_synth.h"
 
@@ -33,14 +37,15 @@ class SoundClock {
  public:
   using Steady = std::chrono::steady_clock;
 
+  // `device` is the sound card (nullptr: no sound, machine time from the monotonic clock).
   // `on_advance(ticked)` runs on the clock's thread after every tick (true) and whenever
   // machine time moved on (false); it must not block.
-  SoundClock(bool mute, std::function<void(bool ticked)> on_advance);
+  SoundClock(std::unique_ptr<AudioDevice> device, std::function<void(bool ticked)> on_advance);
   ~SoundClock();
   SoundClock(const SoundClock&) = delete;
   SoundClock& operator=(const SoundClock&) = delete;
 
-  // Opens the sound device (unless muted) and starts the clock; call once, before now().
+  // Starts the sound device (if any) and the clock; call once, before now().
   // Returns a note for the player when the sound card could not be had, else empty.
   std::string start();
   // Stops the sound and the ticks for good (the destructor does it too); after it, on_advance
@@ -58,18 +63,17 @@ class SoundClock {
   void stop_tone_clock();
 
  private:
-  static void audio_callback(void* self, Uint8* stream, int bytes);
   void fill(std::int16_t* out, std::int64_t frames);
   void feed_synth_locked();
-  void fire_tick(ToneClockListener* listener, MachineTime at);
+  // `to_sound`: the tick runs inside fill(), so its change goes to the synth.
+  void fire_tick(ToneClockListener* listener, MachineTime at, bool to_sound);
   void wait_no_tick(std::unique_lock<std::mutex>& lock);
   void timer_thread();
   MachineTime steady_now() const;
 
   std::function<void(bool)> on_advance_;
-  bool mute_ = false;
-  SDL_AudioDeviceID device_ = 0;
-  bool streaming_ = false;  // machine time is the sound stream's (set once by start())
+  std::unique_ptr<AudioDevice> device_;
+  bool streaming_ = false;  // machine time is the sound stream's (set once by start(); game thread)
   Steady::time_point start_{};
 
   mutable std::mutex mutex_;  // everything below, except where said

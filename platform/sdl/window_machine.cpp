@@ -2,9 +2,12 @@
 //   main   SDL: events, keys (the keyboard handler runs here), the window and its picture;
 //   game   the program; every Machine call comes from here unless noted;
 //   sound  the audio callback (or a timer thread when muted): machine time and tone ticks.
-// The game thread asks the main thread to open and close the window and hands it pictures; it
-// sleeps in wait() and delay() on one condition variable that keys, ticks, the clock and
-// closing signal.
+// Each protocol between them is a piece of its own, testable without SDL:
+//   FrameHandover    the game thread's newest picture, taken by the main thread;
+//   MainThreadCalls  the game thread asks the main thread to open and close the window;
+//   WakeCounter      keys, ticks, the clock and closing wake the game from wait() and delay();
+//   SoundClock       machine time and the tone ticks, off the audio device or a timer.
+// What is left here is SDL's side: events, keys and the view, on the main thread.
 #include "platform/sdl/window_machine.h"
 
 #include <SDL.h>
@@ -12,21 +15,23 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/pc_keyboard.h"
+#include "platform/sdl/frame_handover.h"
 #include "platform/sdl/host_console.h"
 #include "platform/sdl/key_reader.h"
 #include "platform/sdl/latency_log.h"
+#include "platform/sdl/main_thread_calls.h"
+#include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sound_clock.h"
+#include "platform/sdl/wake_counter.h"
 #include "platform/sdl/window_view.h"
 
 namespace vl {
@@ -34,7 +39,8 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// The longest a wait sleeps before the caller looks again.
+// The longest a wait sleeps before the caller looks again. Only a safety net: every key, tick,
+// clock step and close wakes wait() and delay() (WakeCounter), so no caller needs it.
 constexpr auto WaitCap = std::chrono::milliseconds(20);
 // A delay that starts this long after the last one ended starts afresh instead of catching up.
 constexpr MachineTime DelayRestart{TimerClockHz / 20};
@@ -45,8 +51,10 @@ class WindowMachine final : public Machine {
       : options_(options),
         video_ok_(video_ok),
         events_ok_(events_ok),
-        clock_(options.mute, [this](bool ticked) { on_clock(ticked); }),
-        console_(options.printer_path) {
+        clock_(options.mute ? nullptr : make_sdl_audio_device(),
+               [this](bool ticked) { ticked ? wake_.count_tick() : wake_.time_moved(); }),
+        console_(options.printer_path),
+        calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
   }
   // The sound thread calls back into this object: stop it before any member goes.
@@ -58,9 +66,9 @@ class WindowMachine final : public Machine {
   MachineTime now() const override { return clock_.now(); }
   void wait(WaitFor why) override;
   void delay(MachineTime duration) override;
-  bool enter_display() override { return ask_main(Request::enter); }
+  bool enter_display() override { return calls_.call(MainThreadCalls::Call::enter); }
   void present(const Frame& frame) override;
-  void restore_display() override { ask_main(Request::restore); }
+  void restore_display() override { calls_.call(MainThreadCalls::Call::restore); }
   void set_input_handler(InputHandler* handler) override {
     std::lock_guard lock(handler_mutex_);
     handler_ = handler;
@@ -89,52 +97,28 @@ class WindowMachine final : public Machine {
   void close_window() { view_.close(); }
 
  private:
-  enum class Request { none, enter, restore };
-
-  bool ask_main(Request request);
   void post_wake();
-  void on_clock(bool ticked);
   void handle(const SDL_Event& event);
   void deliver(const std::vector<ReadKey>& keys);
   void request_close();
-  void serve_request();
-  bool picture_dirty();
+  bool make_call(MainThreadCalls::Call call);
   void show_picture();
 
   const WindowOptions options_;
   const bool video_ok_;
   const bool events_ok_;
   Uint32 wake_event_ = static_cast<Uint32>(-1);
+  WakeCounter wake_;  // before clock_, whose threads signal it
   SoundClock clock_;
   HostConsole console_;
   KeyQueue queue_;
+  FrameHandover frames_;
+  MainThreadCalls calls_;
 
   std::mutex handler_mutex_;  // held while the handler runs, so it can be taken away safely
   InputHandler* handler_ = nullptr;
 
-  // What wakes wait() and delay().
-  std::mutex wait_mutex_;
-  std::condition_variable wake_cv_;
-  std::uint64_t key_count_ = 0;
-  std::uint64_t tick_count_ = 0;
-  bool closing_ = false;
-  // Game thread only.
-  std::uint64_t keys_seen_ = 0;
-  std::uint64_t ticks_seen_ = 0;
-  MachineTime delay_deadline_{};
-
-  // The picture handed from the game thread to the main thread.
-  std::mutex frame_mutex_;
-  Picture shared_;
-  bool dirty_ = false;
-  bool wake_posted_ = false;
-  Steady::time_point drawn_at_{};  // the last present(), kept only for the latency log
-
-  // A request from the game thread that the main thread serves.
-  std::mutex request_mutex_;
-  std::condition_variable request_cv_;
-  Request request_ = Request::none;
-  bool answer_ = false;
+  MachineTime delay_deadline_{};  // game thread only
   std::atomic<bool> program_done_{false};
 
   // Main thread only, but tested by the game thread too (set once, before it starts).
@@ -154,25 +138,9 @@ void WindowMachine::post_wake() {
   SDL_PushEvent(&event);
 }
 
-void WindowMachine::on_clock(bool ticked) {
-  {
-    std::lock_guard lock(wait_mutex_);
-    if (ticked) ++tick_count_;
-  }
-  wake_cv_.notify_all();
-}
-
 void WindowMachine::wait(WaitFor why) {
-  const bool for_key = waits_for_key(why);
-  std::unique_lock lock(wait_mutex_);
-  // Anything that happened since the last wait returned counts: the caller may not have seen it.
-  auto ready = [&] {
-    return closing_ || key_count_ != keys_seen_ || (!for_key && tick_count_ != ticks_seen_);
-  };
-  wake_cv_.wait_for(lock, WaitCap, ready);
-  keys_seen_ = key_count_;
-  ticks_seen_ = tick_count_;
-  if (closing_) throw MachineClosed{};
+  wake_.wait_event(!waits_for_key(why), Steady::now() + WaitCap);
+  if (wake_.closing()) throw MachineClosed{};
 }
 
 void WindowMachine::delay(MachineTime duration) {
@@ -180,36 +148,20 @@ void WindowMachine::delay(MachineTime duration) {
   const MachineTime start = now();
   if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
   delay_deadline_ += duration;
-  std::unique_lock lock(wait_mutex_);
   for (;;) {
-    if (closing_) throw MachineClosed{};
+    // Machine time moves with the sound stream: the clock's thread wakes us when it does.
+    const std::uint64_t seen = wake_.generation();
+    if (wake_.closing()) throw MachineClosed{};
     const MachineTime t = now();
     if (t >= delay_deadline_) return;
     const auto left =
         std::min<std::chrono::nanoseconds>(to_nanoseconds(delay_deadline_ - t), WaitCap);
-    wake_cv_.wait_for(lock, left);
+    wake_.wait_change(seen, Steady::now() + left);
   }
 }
 
 void WindowMachine::present(const Frame& frame) {
-  bool post = false;
-  {
-    std::lock_guard lock(frame_mutex_);
-    shared_.pixels = frame.pixels;
-    shared_.palette = frame.palette;
-    dirty_ = true;
-    if (latency_) drawn_at_ = Steady::now();
-    post = !std::exchange(wake_posted_, true);
-  }
-  if (post) post_wake();
-}
-
-bool WindowMachine::ask_main(Request request) {
-  std::unique_lock lock(request_mutex_);
-  request_ = request;
-  post_wake();
-  request_cv_.wait(lock, [this] { return request_ == Request::none; });
-  return answer_;
+  if (frames_.put(frame, latency_ ? Steady::now() : Steady::time_point{})) post_wake();
 }
 
 void WindowMachine::program_finished() {
@@ -218,26 +170,18 @@ void WindowMachine::program_finished() {
   post_wake();
 }
 
-void WindowMachine::serve_request() {
-  std::lock_guard lock(request_mutex_);
-  if (request_ == Request::none) return;
-  if (request_ == Request::enter) {
-    std::string error;
-    if (closed_by_player_) {
-      answer_ = true;  // on its way out: no window, but no error either
-    } else if (!video_ok_) {
-      answer_ = false;
-    } else {
-      answer_ = view_.open(options_.scale, options_.fullscreen, &error);
-      if (!answer_) std::fprintf(stderr, "valounari: no window: %s\n", error.c_str());
-      if (answer_) SDL_StartTextInput();
-    }
-  } else {
+bool WindowMachine::make_call(MainThreadCalls::Call call) {
+  if (call == MainThreadCalls::Call::restore) {
     view_.close();
-    answer_ = true;
+    return true;
   }
-  request_ = Request::none;
-  request_cv_.notify_all();
+  if (closed_by_player_) return true;  // on its way out: no window, but no error either
+  if (!video_ok_) return false;
+  std::string error;
+  const bool opened = view_.open(options_.scale, options_.fullscreen, &error);
+  if (!opened) std::fprintf(stderr, "valounari: no window: %s\n", error.c_str());
+  if (opened) SDL_StartTextInput();
+  return opened;
 }
 
 void WindowMachine::request_close() {
@@ -248,11 +192,7 @@ void WindowMachine::request_close() {
     std::lock_guard lock(handler_mutex_);
     if (handler_ != nullptr) handler_->on_close_request();
   }
-  {
-    std::lock_guard lock(wait_mutex_);
-    closing_ = true;
-  }
-  wake_cv_.notify_all();
+  wake_.close();
 }
 
 void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
@@ -268,11 +208,7 @@ void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
       if (!queue_.push(*pair)) clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
     }
   }
-  {
-    std::lock_guard lock(wait_mutex_);
-    key_count_ += keys.size();
-  }
-  wake_cv_.notify_all();
+  wake_.count_keys(keys.size());
 }
 
 void WindowMachine::handle(const SDL_Event& event) {
@@ -298,20 +234,8 @@ void WindowMachine::handle(const SDL_Event& event) {
   deliver(keys);
 }
 
-bool WindowMachine::picture_dirty() {
-  std::lock_guard lock(frame_mutex_);
-  return dirty_;
-}
-
 void WindowMachine::show_picture() {
-  Steady::time_point drawn{};
-  {
-    std::lock_guard lock(frame_mutex_);
-    picture_ = shared_;
-    dirty_ = false;
-    wake_posted_ = false;
-    drawn = drawn_at_;
-  }
+  const Steady::time_point drawn = frames_.take(picture_);
   view_.show(picture_);
   if (latency_) latency_->presented(drawn, Steady::now());
 }
@@ -321,7 +245,7 @@ void WindowMachine::main_loop() {
   while (!program_done_.load(std::memory_order_acquire)) {
     // Sleep until an event, or until the next picture may be shown.
     int timeout_ms = 100;
-    const bool dirty = view_.is_open() && !closed_by_player_ && picture_dirty();
+    const bool dirty = view_.is_open() && !closed_by_player_ && frames_.dirty();
     if (dirty) {
       const auto until = next_show - Steady::now();
       timeout_ms = static_cast<int>(
@@ -340,9 +264,9 @@ void WindowMachine::main_loop() {
     reader_.flush(keys);
     deliver(keys);
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
-    serve_request();
+    calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
 
-    if (view_.is_open() && !closed_by_player_ && picture_dirty() && Steady::now() >= next_show) {
+    if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
       show_picture();
       // At most one picture per refresh; with vsync presenting paces itself and this only
       // keeps a display that does not wait from spinning.
@@ -350,7 +274,7 @@ void WindowMachine::main_loop() {
       next_show = Steady::now() + std::chrono::nanoseconds(view_.has_vsync() ? period / 2 : period);
     }
   }
-  serve_request();
+  calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
 }
 
 }  // namespace

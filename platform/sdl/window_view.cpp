@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl/renderer_choice.h"
+
 namespace vl {
 namespace {
 
@@ -24,8 +26,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error) {
                              ScreenWidth * scale, ScreenHeight * scale, flags);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = create_renderer(window_);
   }
   if (renderer_ != nullptr) {
     SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);

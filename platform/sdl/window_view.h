@@ -9,14 +9,9 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/sdl/frame_handover.h"
 
 namespace vl {
-
-// The picture as the view takes it: palette indices and the palette.
-struct Picture {
-  std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};
-  std::array<Rgb6, 16> palette{};
-};
 
 class WindowView {
  public:

@@ -1,0 +1,41 @@
+// The picture handed from the game thread to the main thread: the game thread puts the newest
+// picture, the main thread takes it when it next shows one. Pictures put in between are
+// replaced, never queued, so a fast game cannot get ahead of the display. No SDL in here.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/machine.h"
+
+namespace vl {
+
+// The picture as the view takes it: palette indices and the palette.
+struct Picture {
+  std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};
+  std::array<Rgb6, 16> palette{};
+};
+
+class FrameHandover {
+ public:
+  using Steady = std::chrono::steady_clock;
+
+  // Game thread. True when the main thread must be woken: the first picture since it last took
+  // one (a wake already on its way covers the later ones).
+  bool put(const Frame& frame, Steady::time_point drawn_at = {});
+  // Main thread.
+  bool dirty() const;
+  // Copies the newest picture into `out` and returns when it was put.
+  Steady::time_point take(Picture& out);
+
+ private:
+  mutable std::mutex mutex_;
+  Picture shared_;
+  bool dirty_ = false;
+  bool wake_pending_ = false;
+  Steady::time_point drawn_at_{};
+};
+
+}  // namespace vl

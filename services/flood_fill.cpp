@@ -1,0 +1,161 @@
+#include "services/flood_fill.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "services/row_paint.h"
+
+namespace vl {
+namespace {
+
+static_assert(alignof(Frame) >= RowPaintAlignment && offsetof(Frame, pixels) == 0 &&
+              sizeof(Frame::pixels) % RowPaintAlignment == 0);
+
+enum class Direction : std::int8_t { up = -1, down = 1 };
+
+Direction opposite(Direction d) {
+  return d == Direction::up ? Direction::down : Direction::up;
+}
+
+struct PendingRun {
+  std::int16_t x = 0;  // left end
+  std::int16_t y = 0;
+  std::int16_t length = 0;
+  Direction direction = Direction::down;
+};
+
+// First-in first-out queue of pending runs that holds at most `limit` entries. A push that finds
+// it full, or cannot get the memory to grow, fails.
+class RunQueue {
+ public:
+  explicit RunQueue(std::size_t limit) : limit_(limit) {}
+
+  bool reserve_start() {
+    if (limit_ < 2) return false;
+    return grow(std::min<std::size_t>(limit_, 64));
+  }
+  bool push(const PendingRun& run) {
+    if (count_ == limit_) return false;
+    if (count_ == slots_.size() && !grow(std::min(limit_, slots_.size() * 2))) return false;
+    slots_[wrap(head_ + count_)] = run;
+    ++count_;
+    return true;
+  }
+  bool empty() const { return count_ == 0; }
+  PendingRun pop() {
+    PendingRun run = slots_[head_];
+    head_ = wrap(head_ + 1);
+    --count_;
+    return run;
+  }
+
+ private:
+  // An index below twice the capacity, brought into it.
+  std::size_t wrap(std::size_t i) const { return i >= slots_.size() ? i - slots_.size() : i; }
+
+  bool grow(std::size_t capacity) {
+    try {
+      std::vector<PendingRun> bigger(capacity);
+      for (std::size_t i = 0; i < count_; ++i) bigger[i] = slots_[wrap(head_ + i)];
+      slots_.swap(bigger);
+      head_ = 0;
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  std::size_t limit_;
+  std::vector<PendingRun> slots_;
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
+
+class FloodFill {
+ public:
+  FloodFill(Frame& frame, const ClipRect& clip, std::uint8_t fill, std::uint8_t border,
+            std::size_t queue_limit)
+      : frame_(frame), clip_(clip), fill_(fill), border_(border), queue_(queue_limit) {}
+
+  bool run(int x, int y) {
+    if (!queue_.reserve_start()) return false;
+    std::uint8_t* row = row_of(y);
+    const int right = paint_right(row, x, clip_.xmax, fill_, border_).end;
+    const int left = paint_left(row, x - 1, clip_.xmin, fill_, border_).end;
+    PendingRun start{static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
+                     static_cast<std::int16_t>(right - left + 1), Direction::down};
+    if (!queue_.push(start)) return false;
+    start.direction = Direction::up;
+    if (!examine(start)) return false;
+    while (!queue_.empty()) {
+      if (!examine(queue_.pop())) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::uint8_t* row_of(int y) {
+    return frame_.pixels.data() + static_cast<std::size_t>(y) * ScreenWidth;
+  }
+
+  bool queue_run(int left, int y, int right, Direction direction) {
+    return queue_.push({static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
+                        static_cast<std::int16_t>(right - left + 1), direction});
+  }
+
+  // Fills the runs of the next row in `r.direction` that touch r's columns and queues them;
+  // stretches that reach two or more pixels past r's ends are queued the other way, so the fill
+  // turns corners. A run is queued only when its fill changed some pixel.
+  bool examine(const PendingRun& r) {
+    const int y = r.y + static_cast<int>(r.direction);
+    if (y < clip_.ymin || y > clip_.ymax) return true;
+    std::uint8_t* row = row_of(y);
+    const int r_left = r.x;
+    const int r_right = r.x + r.length - 1;
+    for (int x = r_left; x <= r_right;) {
+      // The first pixel goes to paint_right unlooked-at: most rows of a large fill start open.
+      if (x > r_left && row[x] == border_) {
+        ++x;
+        continue;
+      }
+      const Painted rest = paint_right(row, x, clip_.xmax, fill_, border_);
+      const int right = rest.end;
+      if (right < x) {  // x has the border colour
+        ++x;
+        continue;
+      }
+      // Only a run that starts at r's left end can reach past it: any later one follows a border.
+      Painted before{x, false};
+      if (x == r_left && x > clip_.xmin)
+        before = paint_left(row, x - 1, clip_.xmin, fill_, border_);
+      const int left = before.end;
+      if ((before.changed || rest.changed) && !queue_run(left, y, right, r.direction)) return false;
+      if (left <= r_left - 2 && before.changed &&
+          !queue_run(left, y, r_left - 1, opposite(r.direction))) {
+        return false;
+      }
+      if (right >= r_right + 2 && !queue_run(r_right + 1, y, right, opposite(r.direction))) {
+        return false;
+      }
+      x = right + 1;
+    }
+    return true;
+  }
+
+  Frame& frame_;
+  const ClipRect& clip_;
+  std::uint8_t fill_;
+  std::uint8_t border_;
+  RunQueue queue_;
+};
+
+}  // namespace
+
+bool fill_area(Frame& frame, const ClipRect& clip, int x, int y, std::uint8_t fill,
+               std::uint8_t border, std::size_t queue_limit) {
+  return FloodFill(frame, clip, fill, border, queue_limit).run(x, y);
+}
+
+}  // namespace vl

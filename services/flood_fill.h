@@ -1,0 +1,17 @@
+// flood_fill's work: the queue of pending runs and the row-by-row fill.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "services/screen.h"
+
+namespace vl {
+
+// Fills the area around (x, y), which lies inside `clip` and lacks the border colour, up to the
+// border colour. The work queue holds at most `queue_limit` pending runs; false when it ran out of
+// room, with what was filled until then left in place.
+bool fill_area(Frame& frame, const ClipRect& clip, int x, int y, std::uint8_t fill,
+               std::uint8_t border, std::size_t queue_limit);
+
+}  // namespace vl

@@ -1,0 +1,46 @@
+// The window's printer copy: added after what the file holds, never emptied.
+#include "platform/sdl/host_console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace vl {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(HostConsole, PrinterCopyIsAppendedAndAnUnusedCopyTouchesNothing) {
+  const std::string path = testing::TempDir() + "host_console_printer.txt";
+  std::remove(path.c_str());
+  { HostConsole console(path); }
+  std::ifstream missing(path);
+  EXPECT_FALSE(missing.is_open());  // never switched on: no file made
+
+  std::ofstream(path, std::ios::binary) << "an earlier copy\n";
+  { HostConsole console(path); }
+  EXPECT_EQ(slurp(path), "an earlier copy\n");
+
+  {
+    HostConsole console(path);
+    console.print(
+        "d\x82"
+        "but\r\n");
+    console.print("fin\r\n");
+  }
+  EXPECT_EQ(slurp(path),
+            "an earlier copy\nd\xC3\xA9"
+            "but\r\nfin\r\n");
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace vl
