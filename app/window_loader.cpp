@@ -1,6 +1,7 @@
 #include "app/window_loader.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,15 @@ std::vector<std::string> module_candidates() {
 }  // namespace
 
 int open_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+  // The window takes SIGINT, SIGTERM and SIGHUP as the closing of the window, on a thread of its
+  // own (platform/sdl/end_signals.h). Blocked from here on, before SDL loads and starts threads,
+  // one that comes early waits for that thread instead of killing the program.
+  sigset_t end_signals;
+  sigemptyset(&end_signals);
+  sigaddset(&end_signals, SIGINT);
+  sigaddset(&end_signals, SIGTERM);
+  sigaddset(&end_signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &end_signals, nullptr);
   std::string problem = "not found";
   std::string tried;
   for (const std::string& path : module_candidates()) {

@@ -54,13 +54,13 @@ void Game::draw_board() {
   }
   check(1, Phase::draw, 5);
   s_.screen.draw_circle(stone_col * cell_size + origin_x + half_cell,
-                        stone_col * cell_size + origin_y + half_cell, 8, 15);
+                        stone_col * cell_size + origin_y + half_cell, StoneRadius, StoneColour);
   const float goal_x = goal_pos * cell_size + origin_x + half_cell;
   const float goal_y = goal_pos * cell_size + origin_y + half_cell;
   check(1, Phase::draw, 6);
-  s_.screen.draw_circle(goal_x, goal_y, 8, 15);
+  s_.screen.draw_circle(goal_x, goal_y, StoneRadius, StoneColour);
   check(1, Phase::draw, 7);
-  s_.screen.flood_fill(goal_x, goal_y, 15, 15);
+  s_.screen.flood_fill(goal_x, goal_y, StoneColour, StoneColour);
 }
 
 }  // namespace vl

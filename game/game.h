@@ -9,6 +9,10 @@
 
 namespace vl {
 
+// Both stones are outlines of this radius and colour; the white one is filled in as well.
+inline constexpr float StoneRadius = 8;
+inline constexpr int StoneColour = 15;
+
 class Game {
  public:
   explicit Game(Services& services) : board(services.runtime), s_(services) {}

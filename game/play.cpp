@@ -12,7 +12,20 @@ struct Direction {
   float row;
 };
 // Tried in this order: up, down, left, right.
-constexpr Direction Directions[] = {{56, 0, -1}, {53, 0, 1}, {52, -1, 0}, {54, 1, 0}};
+constexpr Direction Directions[] = {{'8', 0, -1}, {'5', 0, 1}, {'4', -1, 0}, {'6', 1, 0}};
+
+// A square left behind is painted inside its grid lines: from 1 to 19 pixels past its corner.
+constexpr float SquareInsetNear = 1;
+constexpr float SquareInsetFar = 19;
+constexpr int VisitedColour = 9;
+
+struct Note {
+  int frequency;   // Hz
+  float duration;  // tone-clock ticks
+};
+constexpr Note Click{37, 1};
+constexpr Note WinTune[] = {{100, 5}, {120, 5}, {140, 8}};
+constexpr Note LossTune[] = {{140, 5}, {120, 5}, {100, 8}};
 
 constexpr std::string_view WinMessage = " Vyhral jste!";
 constexpr std::string_view LossMessage = " Prohral jste.";
@@ -64,11 +77,12 @@ bool Game::move_allowed() {
 // Steps 11 to 13: fill the square being left, click, mark the target, draw the stone there.
 void Game::make_move() {
   check(3, Phase::play, 11);
-  s_.screen.fill_box(stone_col * cell_size + origin_x + 1, stone_row * cell_size + origin_y + 1,
-                     stone_col * cell_size + origin_x + 19, stone_row * cell_size + origin_y + 19,
-                     9);
+  s_.screen.fill_box(stone_col * cell_size + origin_x + SquareInsetNear,
+                     stone_row * cell_size + origin_y + SquareInsetNear,
+                     stone_col * cell_size + origin_x + SquareInsetFar,
+                     stone_row * cell_size + origin_y + SquareInsetFar, VisitedColour);
   check(3, Phase::play, 12);
-  s_.tones.play_tone(37, 1);
+  s_.tones.play_tone(Click.frequency, Click.duration);
   float& target = board.at(stone_col + step_col, stone_row + step_row);
   entered_value = target;
   target = SQ_USED;
@@ -77,7 +91,7 @@ void Game::make_move() {
   stone_row = stone_row + step_row;
   check(3, Phase::play, 13);
   s_.screen.draw_circle(stone_col * cell_size + origin_x + half_cell,
-                        stone_row * cell_size + origin_y + half_cell, 8, 15);
+                        stone_row * cell_size + origin_y + half_cell, StoneRadius, StoneColour);
 }
 
 // Steps 14 to 17: the loss test, the win test, and whether the stone can move on at all.
@@ -122,15 +136,11 @@ void Game::announce(Outcome outcome) {
   if (outcome == Outcome::win) {
     check(6, Phase::play, 18);
     s_.text.print_line(WinMessage);
-    s_.tones.play_tone(100, 5);
-    s_.tones.play_tone(120, 5);
-    s_.tones.play_tone(140, 8);
+    for (const Note& note : WinTune) s_.tones.play_tone(note.frequency, note.duration);
   } else {
     check(7, Phase::play, 19);
     s_.text.print_line(LossMessage);
-    s_.tones.play_tone(140, 5);
-    s_.tones.play_tone(120, 5);
-    s_.tones.play_tone(100, 8);
+    for (const Note& note : LossTune) s_.tones.play_tone(note.frequency, note.duration);
   }
 }
 

@@ -18,8 +18,11 @@ struct Outcome {
   std::string err;
 };
 
+// CTest runs each test as a process of its own, in parallel: the test's name keeps their files
+// apart.
 std::string temp_path(const std::string& name) {
-  return testing::TempDir() + "app_test_" + name;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "app_test_" + (test ? std::string(test->name()) + "_" : "") + name;
 }
 
 std::string slurp(const std::string& path) {

@@ -91,7 +91,6 @@ class WalkSearch {
     return std::nullopt;
   }
 
-  int start() const { return start_; }
   int goal() const { return goal_; }
   int threshold() const { return threshold_; }
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev libgtest-dev
           libgmock-dev libbenchmark-dev console-setup-linux unifont clang libclang-rt-14-dev
-          xvfb xdotool imagemagick)
+          xvfb xdotool imagemagick openbox x11-utils python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

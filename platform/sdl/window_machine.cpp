@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/pc_keyboard.h"
+#include "platform/sdl/end_signals.h"
 #include "platform/sdl/frame_handover.h"
 #include "platform/sdl/host_console.h"
 #include "platform/sdl/key_reader.h"
@@ -31,8 +32,11 @@
 #include "platform/sdl/main_thread_calls.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sound_clock.h"
+#include "platform/sdl/terminal_keys.h"
+#include "platform/sdl/video_start.h"
 #include "platform/sdl/wake_counter.h"
 #include "platform/sdl/window_view.h"
+#include "platform/sdl/x11_watch.h"
 
 namespace vl {
 namespace {
@@ -56,6 +60,8 @@ class WindowMachine final : public Machine {
         console_(options.printer_path),
         calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
+    // With no window the key prompt's key can only come from the terminal, if there is one.
+    if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
   }
   // The sound thread calls back into this object: stop it before any member goes.
   ~WindowMachine() override { clock_.stop(); }
@@ -70,6 +76,7 @@ class WindowMachine final : public Machine {
   void present(const Frame& frame) override;
   void restore_display() override { calls_.call(MainThreadCalls::Call::restore); }
   void set_input_handler(InputHandler* handler) override {
+    if (handler == nullptr && terminal_) terminal_->restore();
     std::lock_guard lock(handler_mutex_);
     handler_ = handler;
   }
@@ -81,7 +88,10 @@ class WindowMachine final : public Machine {
   void start_tone_clock(ToneClockListener* listener) override { clock_.start_tone_clock(listener); }
   void stop_tone_clock() override { clock_.stop_tone_clock(); }
   void console_write(std::string_view cp437) override { console_.write(cp437); }
-  bool console_redirected() const override { return console_.redirected(); }
+  // No window and no terminal: nothing could answer the key prompt, so it is left out.
+  bool console_redirected() const override {
+    return console_.redirected() || (!video_ok_ && !terminal_);
+  }
   void bell() override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) override { console_.print(cp437); }
   std::optional<std::string> environment(const char* name) const override {
@@ -92,15 +102,25 @@ class WindowMachine final : public Machine {
 
   // --- the program's thread ---
   void program_finished();
+  // --- the signal thread ---
+  void signal_close() {
+    signalled_.store(true);
+    post_wake();
+  }
   // --- main thread ---
   void main_loop();
-  void close_window() { view_.close(); }
+  void close_window() {
+    // SDL would wait for the gone window to be unmapped, for ever: leave it to the exit.
+    if (x11_window_lost()) return view_.abandon();
+    view_.close();
+  }
 
  private:
   void post_wake();
   void handle(const SDL_Event& event);
   void deliver(const std::vector<ReadKey>& keys);
   void request_close();
+  void wait_terminal_key();
   bool make_call(MainThreadCalls::Call call);
   void show_picture();
 
@@ -112,6 +132,7 @@ class WindowMachine final : public Machine {
   SoundClock clock_;
   HostConsole console_;
   KeyQueue queue_;
+  std::unique_ptr<TerminalKeys> terminal_;  // game thread only
   FrameHandover frames_;
   MainThreadCalls calls_;
 
@@ -120,6 +141,7 @@ class WindowMachine final : public Machine {
 
   MachineTime delay_deadline_{};  // game thread only
   std::atomic<bool> program_done_{false};
+  std::atomic<bool> signalled_{false};  // SIGINT, SIGTERM or SIGHUP came
 
   // Main thread only, but tested by the game thread too (set once, before it starts).
   const std::unique_ptr<LatencyLog> latency_ = LatencyLog::from_environment();
@@ -138,7 +160,13 @@ void WindowMachine::post_wake() {
   SDL_PushEvent(&event);
 }
 
+void WindowMachine::wait_terminal_key() {
+  if (const auto byte = terminal_->read(WaitCap)) queue_.push({*byte, 0});
+  if (wake_.closing()) throw MachineClosed{};
+}
+
 void WindowMachine::wait(WaitFor why) {
+  if (why == WaitFor::key_prompt && terminal_) return wait_terminal_key();
   wake_.wait_event(!waits_for_key(why), Steady::now() + WaitCap);
   if (wake_.closing()) throw MachineClosed{};
 }
@@ -172,13 +200,15 @@ void WindowMachine::program_finished() {
 
 bool WindowMachine::make_call(MainThreadCalls::Call call) {
   if (call == MainThreadCalls::Call::restore) {
-    view_.close();
+    close_window();
     return true;
   }
   if (closed_by_player_) return true;  // on its way out: no window, but no error either
   if (!video_ok_) return false;
   std::string error;
-  const bool opened = view_.open(options_.scale, options_.fullscreen, &error);
+  std::string note;
+  const bool opened = view_.open(options_.scale, options_.fullscreen, &error, &note);
+  if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
   if (!opened) std::fprintf(stderr, "valounari: no window: %s\n", error.c_str());
   if (opened) SDL_StartTextInput();
   return opened;
@@ -187,7 +217,7 @@ bool WindowMachine::make_call(MainThreadCalls::Call call) {
 void WindowMachine::request_close() {
   if (closed_by_player_) return;
   closed_by_player_ = true;
-  view_.hide();  // gone at once for the player; the program ends on its next wait
+  if (!x11_window_lost()) view_.hide();  // gone at once; the program ends on its next wait
   {
     std::lock_guard lock(handler_mutex_);
     if (handler_ != nullptr) handler_->on_close_request();
@@ -214,7 +244,7 @@ void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
 void WindowMachine::handle(const SDL_Event& event) {
   if (latency_ && event.type == SDL_KEYDOWN && event.key.repeat == 0)
     latency_->key_down(Steady::now());
-  if (event.type == SDL_QUIT) {
+  if (event.type == SDL_QUIT || x11_window_destroyed(event)) {
     request_close();
   } else if (event.type == SDL_WINDOWEVENT) {
     switch (event.window.event) {
@@ -265,6 +295,7 @@ void WindowMachine::main_loop() {
     deliver(keys);
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
     calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
+    if (signalled_.exchange(false) || x11_window_lost()) request_close();
 
     if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
       show_picture();
@@ -280,16 +311,19 @@ void WindowMachine::main_loop() {
 }  // namespace
 
 int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+  // The program blocked them before it loaded the window; SDL must not install its own.
+  block_end_signals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "valounari");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "valounari");
-  const bool events_ok = SDL_Init(SDL_INIT_EVENTS) == 0;
-  if (!events_ok) std::fprintf(stderr, "valounari: %s\n", SDL_GetError());
-  const bool video_ok = events_ok && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (events_ok && !video_ok) std::fprintf(stderr, "valounari: no display: %s\n", SDL_GetError());
+  const VideoStart video = start_video();
+  const bool events_ok = video.events_ok;
+  const bool video_ok = video.video_ok;
 
   int status = 0;
   {
     WindowMachine machine(options, video_ok, events_ok);
+    const EndSignals signals([&machine] { machine.signal_close(); });
     const std::string note = machine.start_clock();
     if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
 
@@ -311,7 +345,9 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
     game.join();
     machine.close_window();
   }
-  SDL_Quit();
+  // SDL's video cannot close a window another client destroyed (nor one whose connection is gone)
+  // without waiting for ever: the exit gives it all back.
+  if (!x11_window_lost()) SDL_Quit();
   return status;
 }
 

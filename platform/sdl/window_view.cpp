@@ -1,15 +1,17 @@
 #include "platform/sdl/window_view.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/x11_watch.h"
 
 namespace vl {
 namespace {
 
 int fitting_scale() {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
   // Leave room for the window's title bar.
   constexpr int TitleBar = 40;
   return std::max(1, std::min(usable.w / ScreenWidth, (usable.h - TitleBar) / ScreenHeight));
@@ -17,15 +19,22 @@ int fitting_scale() {
 
 }  // namespace
 
-bool WindowView::open(int scale, bool fullscreen, std::string* error) {
-  if (scale <= 0) scale = fitting_scale();
+bool WindowView::open(int scale, bool fullscreen, std::string* error, std::string* note) {
+  const int fits = fitting_scale();  // 0: the display does not say
+  if (scale <= 0) {
+    scale = std::max(fits, 1);
+  } else if (fits > 0 && scale > fits) {
+    *note = "--scale " + std::to_string(scale) + " does not fit the screen; using " +
+            std::to_string(fits);
+    scale = fits;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("valounari", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * scale, ScreenHeight * scale, flags);
   if (window_ != nullptr) {
-    SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
+    watch_x11_window(window_);
     renderer_ = create_renderer(window_);
   }
   if (renderer_ != nullptr) {
@@ -42,6 +51,9 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error) {
     close();
     return false;
   }
+  // Only now: making the renderer may make the window anew, and the hint would be lost with it.
+  SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
+  watch_x11_window(window_);
   // The picture starts black, as the display does when it switches mode.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   redraw();

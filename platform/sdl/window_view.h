@@ -20,10 +20,16 @@ class WindowView {
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
-  // `scale` 0 takes the largest whole scale that fits the desktop. False (with `error` set)
-  // when no window can be had.
-  bool open(int scale, bool fullscreen, std::string* error);
+  // `scale` 0 takes the largest whole scale that fits the desktop; a larger one than fits is cut
+  // down to it, with `note` set to say so. False (with `error` set) when no window can be had.
+  bool open(int scale, bool fullscreen, std::string* error, std::string* note);
   void close();
+  // Forgets the window without a call to SDL (its display connection is gone).
+  void abandon() {
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
   bool is_open() const { return window_ != nullptr; }
   Uint32 window_id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
   void toggle_fullscreen();

@@ -1,0 +1,93 @@
+#include "platform/sdl/x11_watch.h"
+
+#if VL_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
+#include <atomic>
+#include <utility>
+
+namespace vl {
+namespace {
+
+std::atomic<bool> window_gone{false};
+
+#if VL_HAVE_X11
+Window watched = 0;
+Display* watched_display = nullptr;
+XErrorHandler earlier_error_handler = nullptr;
+
+// Requests on a window another client destroyed fail (BadWindow, BadDrawable, on the window or
+// on what SDL and GL made in it). SDL puts handlers of its own around the requests where it
+// expects such errors, so one that reaches this handler means the window is gone. Every other
+// error goes where it went before.
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (window_gone.load() || error->error_code == BadWindow || error->error_code == BadDrawable ||
+      (watched != 0 && error->resourceid == watched)) {
+    window_gone.store(true);
+    return 0;
+  }
+  return earlier_error_handler != nullptr ? earlier_error_handler(display, error) : 0;
+}
+
+// Returning is allowed (libX11 1.7 and later) once the exit handler below returns too: Xlib then
+// marks the connection broken and fails every later call on it at once.
+int on_io_error(Display*) {
+  window_gone.store(true);
+  return 0;
+}
+
+void on_io_error_exit(Display*, void*) {}
+#endif
+
+}  // namespace
+
+void install_x11_handlers() {
+#if VL_HAVE_X11
+  static bool installed = false;
+  if (std::exchange(installed, true)) return;
+  earlier_error_handler = XSetErrorHandler(on_x_error);
+  XSetIOErrorHandler(on_io_error);
+#endif
+}
+
+void watch_x11_window(SDL_Window* window) {
+#if VL_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  // Called again once the renderer is made: making it may have made the X window anew.
+  watched = info.info.x11.window;
+  if (watched_display == info.info.x11.display) return;
+  watched_display = info.info.x11.display;
+  install_x11_handlers();
+  XSetIOErrorExitHandler(watched_display, on_io_error_exit, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#else
+  (void)window;
+#endif
+}
+
+bool x11_window_destroyed(const SDL_Event& event) {
+#if VL_HAVE_X11
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type != DestroyNotify || watched == 0 || x.xdestroywindow.window != watched) return false;
+  window_gone.store(true);
+  return true;
+#else
+  (void)event;
+  return false;
+#endif
+}
+
+bool x11_window_lost() {
+  return window_gone.load();
+}
+
+}  // namespace vl

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The window's edges. Without a display: error 5, the key prompt read from the terminal or left
+# out, a hint, status 0. Then, under a virtual X server with a window manager (openbox): the
+# smallest size the window may be given, a scale too large for the screen, and every way the
+# window can end besides the game's own end (another client, signals): status 0 each time.
+#   bash tests/window_edges_test.sh path/to/valounari
+# The X part skips (exit 0) when Xvfb, openbox, xdotool or xprop are missing.
+set -u
+
+program=$(realpath "${1:?usage: window_edges_test.sh PROGRAM}")
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+here=$(dirname "$(realpath "$0")")
+
+# No display at all: SDL would fall back to its offscreen driver and show the game to nobody.
+# Standard output is a pipe here (redirected), so the report comes without the key prompt.
+report=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+  timeout 20 "$program" </dev/null 2>"${TMPDIR:-/tmp}/valounari_nodisplay.$$")
+status=$?
+hint=$(cat "${TMPDIR:-/tmp}/valounari_nodisplay.$$")
+rm -f "${TMPDIR:-/tmp}/valounari_nodisplay.$$"
+[ "$status" -eq 0 ] || fail "no display: exit status $status"
+[[ "$report" == *"Appel de fonction interdit dans module 7KQZ"* ]] ||
+  fail "no display: no error 5 report: '$report'"
+[[ "$hint" == *"no display"*"--headless"* ]] || fail "no display: no hint on standard error: '$hint'"
+# Asked for by name, the offscreen driver is used: the game runs, seen by nobody, until ended.
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  "$program" </dev/null >/dev/null 2>&1 &
+offscreen_pid=$!
+sleep 1
+if kill -0 "$offscreen_pid" 2>/dev/null; then
+  kill -TERM "$offscreen_pid"
+  wait "$offscreen_pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "offscreen asked for: exit status $status after SIGTERM"
+else
+  wait "$offscreen_pid"
+  fail "offscreen asked for: the program ended by itself (status $?)"
+fi
+# On a terminal (a pseudo-terminal of python's): the prompt reads its key there.
+if command -v python3 >/dev/null 2>&1; then
+  python3 "$here/support/no_display_prompt.py" "$program" || failures=$((failures + 1))
+else
+  echo "SKIP: python3 is not installed: the prompt on a terminal is not tested"
+fi
+
+for tool in Xvfb openbox xdotool xprop; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
+    [ "$failures" -eq 0 ]
+    exit
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
+  [ "$failures" -eq 0 ]
+  exit
+fi
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+# start_window NAME [OPTION]...: starts the program with no sound card and finds its window.
+start_window() {
+  name=$1
+  shift
+  SDL_AUDIODRIVER=dummy "$program" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
+  game_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared ($(cat "$work/$name.err"))"
+    return 1
+  fi
+}
+
+# Ends the current run with SIGTERM and checks that it ended with status 0.
+end_window() {
+  kill -TERM "$game_pid"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "$name: exit status $status after SIGTERM"
+}
+
+size_of() {
+  xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'
+}
+
+# The window manager knows the smallest size, and keeps the window from going below it.
+if start_window minimum --scale 1; then
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+  [[ "$hints" == *"minimum size: 640 by 480"* ]] ||
+    fail "minimum: the window manager was not told the smallest size: $hints"
+  xdotool windowsize "$window" 300 200
+  sleep 0.5
+  [ "$(size_of)" = "640x480" ] || fail "minimum: the window shrank to $(size_of)"
+  end_window
+fi
+
+# On a 1024 x 768 screen only scale 1 fits: --scale 4 is cut down to it, with a note.
+if start_window scale --scale 4; then
+  sleep 0.3
+  [ "$(size_of)" = "640x480" ] || fail "scale: --scale 4 gave a window of $(size_of)"
+  grep -q -- "--scale 4 does not fit the screen; using 1" "$work/scale.err" ||
+    fail "scale: no note on standard error ($(cat "$work/scale.err"))"
+  end_window
+fi
+
+# Waits (up to 10 s) for the current run to end by itself; checks status 0 and that nothing but
+# the expected notes came on standard error.
+expect_clean_end() {
+  local status
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    fail "$name: still running 10 s after $1"
+    kill -KILL "$game_pid"
+  fi
+  wait "$game_pid"
+  status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "$name: exit status $status after $1 ($(cat "$work/$name.err"))"
+  if grep -q '^X \|Xlib\|XIO' "$work/$name.err"; then
+    fail "$name: an X message after $1: $(cat "$work/$name.err")"
+  fi
+}
+
+# Another X client destroys the window, or cuts the program's connection: the window closes.
+# Both right after the window appeared (while the title draws) and later, at the title's wait.
+for how in windowclose windowkill; do
+  for when in 0 1.5; do
+    if start_window "${how}_$when" --scale 1; then
+      sleep "$when"
+      xdotool "$how" "$window"
+      expect_clean_end "xdotool $how"
+    fi
+  done
+done
+
+# SIGHUP (the terminal went away) at the title ends as a close does.
+if start_window sighup --scale 1; then
+  kill -HUP "$game_pid"
+  expect_clean_end SIGHUP
+fi
+
+# SIGTERM and SIGINT before SDL is even up: as soon as the program has blocked them (seen in
+# /proc), before it has a window. The signal waits for the window's signal thread.
+for signal in TERM INT; do
+  name="early_$signal"
+  SDL_AUDIODRIVER=dummy "$program" --scale 1 </dev/null >/dev/null 2>"$work/$name.err" &
+  game_pid=$!
+  for _ in $(seq 5000); do
+    blocked=$(sed -n 's/^SigBlk:\s*//p' "/proc/$game_pid/status" 2>/dev/null)
+    [ -n "$blocked" ] && (((0x$blocked & 0x4003) == 0x4003)) && break
+  done
+  kill "-$signal" "$game_pid"
+  expect_clean_end "an early SIG$signal"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "window edges test passed"
