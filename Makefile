@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: deps build play check check-asan check-tsan bench fuzz fuzz-long soak clean format \
-        deps-web web serve-web check-web
+        deps-web web serve-web check-web bench-web
 
 deps:
 	@bash tools/install-deps.sh
@@ -80,6 +80,10 @@ serve-web: web
 
 check-web: web build
 	/usr/bin/python3 tests/web/web_test.py --site $(WEB) --native $(BUILD)/valounari
+
+# The page's figures in BENCHMARKS.md: size, load to the first circle, idle CPU, key latency.
+bench-web: web
+	/usr/bin/python3 bench/web_bench.py --site $(WEB)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -134,12 +134,12 @@ const valounariPage = (() => {
       requestAnimationFrame(drawFrame);
     }
   }
-  function drawFrame(time) {
+  function drawFrame() {
     if (!framePending) return;
     framePending = false;
     context.putImageData(image, 0, 0);
     if (latency.keyAt !== null) {
-      latency.samples.push(time - latency.keyAt);
+      latency.samples.push(performance.now() - latency.keyAt);
       latency.keyAt = null;
     }
     if (!firstCircleAt && hasInk()) firstCircleAt = performance.now();
