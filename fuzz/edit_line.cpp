@@ -209,23 +209,6 @@ void draw_scenery(vl::test::World& w, int from, int to) {
   }
 }
 
-// The screen with the scenery around the prompt row, drawn once for each row.
-const Frame& scenery(int prompt_row) {
-  static std::array<std::optional<Frame>, PromptRows.size()> frames;
-  const auto at = static_cast<std::size_t>(
-      std::find(PromptRows.begin(), PromptRows.end(), prompt_row) - PromptRows.begin());
-  if (!frames[at]) {
-    vl::test::World w;
-    w.s.runtime.start();
-    w.s.screen.enter_graphics_mode();
-    w.s.screen.set_colour(SceneryColour);
-    draw_scenery(w, 1, prompt_row - 1);
-    draw_scenery(w, prompt_row + LineRows, ViewBottomRow);
-    frames[at] = w.s.screen.frame();
-  }
-  return *frames[at];
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -243,7 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vl::test::World& w = *world;
   w.s.runtime.start();
   w.s.screen.enter_graphics_mode();
-  w.s.screen.frame() = scenery(prompt_row);
+  w.s.screen.set_colour(SceneryColour);
+  draw_scenery(w, 1, prompt_row - 1);
+  draw_scenery(w, prompt_row + LineRows, ViewBottomRow);
   w.s.screen.set_colour(colour);
   w.s.text.move_cursor(prompt_row, 1);
   for (char c : Prompt) w.s.text.put_char(static_cast<std::uint8_t>(c));
