@@ -34,7 +34,7 @@ fi
 
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVL_FUZZ=ON -DVL_SANITIZE=ON -DVL_WINDOW=OFF >"$build/configure.log" 2>&1 ||
+  -DVL_FUZZ=ON -DVL_SANITIZE=ON -DVL_WINDOW=OFF -DVL_TESTS=OFF >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; echo "fuzz.sh: configure failed" >&2; exit 2; }
 cmake --build "$build" -j"$jobs" --target vl_fuzz || { echo "fuzz.sh: build failed" >&2; exit 2; }
 
