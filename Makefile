@@ -72,7 +72,8 @@ fuzz:
 
 # Each target in parallel on every core until it has tried FUZZ_RUNS inputs.
 FUZZ_RUNS ?= 10000000
-fuzz-long: deps
+fuzz-long:
+	@bash tools/install-deps.sh fuzz
 	bash tools/fuzz.sh --runs $(FUZZ_RUNS)
 
 # Random headless games: SOAK_GAMES of them, in the sanitizer build; SOAK_SEED repeats a run.
