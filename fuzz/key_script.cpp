@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "game/game.h"
-#include "tests/support/world.h"
+#include "tests/support/played_game.h"
 
 namespace {
 
@@ -59,22 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Pictures are not written from here.
   script.drop_snaps();
-  // A fresh machine and services for every input, made in storage kept from one input to the
-  // next: on the stack, where each holds a whole picture, the sanitizer clears the guard memory
-  // of half a megabyte of stack at every throw, and on the heap it maps them anew each time.
-  static std::optional<vl::HeadlessMachine> machine;
-  static std::optional<vl::Services> services;
+  // A fresh world for every input, made in storage kept from one input to the next: on the
+  // stack, where its machine and its screen each hold a whole picture, the sanitizer clears the
+  // guard memory of half a megabyte of stack at every throw, and on the heap it maps it anew.
+  static std::optional<vl::test::World> world;
   static std::optional<vl::Game> game;
-  machine.emplace(std::move(script));
-  services.emplace(*machine);
-  game.emplace(*services);
-  const int status = vl::test::run_to_end([] {
-    services->runtime.start();
-    game->run_game();
-  });
+  world.emplace(std::move(script));
+  game.emplace(world->s);
+  const int status = vl::test::play_game(*world, *game);
   game.reset();
-  services.reset();
-  machine.reset();
+  world.reset();
   if (status != 0) fail(text, "the game ended with status " + std::to_string(status));
   return 0;
 }
