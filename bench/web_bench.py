@@ -134,10 +134,13 @@ def idle_cpu(browser, url, seconds):
     idle(browser)
     press(browser, "5", Keys.ENTER)
     idle(browser)
-    press(browser, "8")  # one move: its click has sounded by the time the count starts
+    press(browser, "8")  # one move, and its click
     idle(browser)
-    time.sleep(2)
-    measure_cpu("while the game waits for a move, sound started",
+    time.sleep(1)
+    measure_cpu("in the first 3 s after a move, the AudioContext running",
+                browser.execute_script("return valounariPage.test.clockSource()"), 3)
+    time.sleep(3)  # by now the silence has suspended the AudioContext
+    measure_cpu("while the game waits for a move, the AudioContext suspended in the silence",
                 browser.execute_script("return valounariPage.test.clockSource()"), seconds)
 
 
