@@ -16,6 +16,7 @@ command -v python3 >/dev/null || { echo "needs python3"; exit 2; }
 
 # Where the picture's pixel (381, 246) is on the screen: the window's place at scale 1.
 start_game
+# shellcheck disable=SC2154  # $window is set by start_game
 eval "$(xdotool getwindowgeometry --shell "$window")"
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
