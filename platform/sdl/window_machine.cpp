@@ -35,6 +35,7 @@
 #include "platform/sdl/terminal_keys.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/wake_counter.h"
+#include "platform/sdl/window_title.h"
 #include "platform/sdl/window_view.h"
 #include "platform/sdl/x11_watch.h"
 
@@ -55,7 +56,7 @@ class WindowMachine final : public Machine {
       : options_(options),
         video_ok_(video_ok),
         events_ok_(events_ok),
-        clock_(options.mute ? nullptr : make_sdl_audio_device(),
+        clock_(options.mute ? nullptr : make_sdl_audio_device(options.volume),
                [this](bool ticked) { ticked ? wake_.count_tick() : wake_.time_moved(); }),
         console_(options.printer_path),
         calls_([this] { post_wake(); }) {
@@ -94,6 +95,10 @@ class WindowMachine final : public Machine {
   }
   void bell() override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) override { console_.print(cp437); }
+  void show_program_state(bool held, bool printer_echo) override {
+    state_.store((held ? 1 : 0) | (printer_echo ? 2 : 0));
+    post_wake();
+  }
   std::optional<std::string> environment(const char* name) const override {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
@@ -123,6 +128,7 @@ class WindowMachine final : public Machine {
   void wait_terminal_key();
   bool make_call(MainThreadCalls::Call call);
   void show_picture();
+  void keep_picture_until_key();
 
   const WindowOptions options_;
   const bool video_ok_;
@@ -142,6 +148,7 @@ class WindowMachine final : public Machine {
   MachineTime delay_deadline_{};  // game thread only
   std::atomic<bool> program_done_{false};
   std::atomic<bool> signalled_{false};  // SIGINT, SIGTERM or SIGHUP came
+  std::atomic<int> state_{0};           // 1: held, 2: printer copy on; shown in the title
 
   // Main thread only, but tested by the game thread too (set once, before it starts).
   const std::unique_ptr<LatencyLog> latency_ = LatencyLog::from_environment();
@@ -151,6 +158,8 @@ class WindowMachine final : public Machine {
   KeyReader reader_;
   Picture picture_;
   bool closed_by_player_ = false;
+  bool keeping_picture_ = false;
+  int title_state_ = 0;
 };
 
 void WindowMachine::post_wake() {
@@ -200,6 +209,11 @@ void WindowMachine::program_finished() {
 
 bool WindowMachine::make_call(MainThreadCalls::Call call) {
   if (call == MainThreadCalls::Call::restore) {
+    if (options_.keep_picture && view_.is_open() && !closed_by_player_) {
+      if (frames_.dirty()) show_picture();
+      keeping_picture_ = true;  // closed once the program is over and a key comes
+      return true;
+    }
     close_window();
     return true;
   }
@@ -296,6 +310,10 @@ void WindowMachine::main_loop() {
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
     calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
     if (signalled_.exchange(false) || x11_window_lost()) request_close();
+    if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
+      title_state_ = state;
+      view_.set_title(window_title((state & 1) != 0, (state & 2) != 0));
+    }
 
     if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
       show_picture();
@@ -306,6 +324,25 @@ void WindowMachine::main_loop() {
     }
   }
   calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
+  if (keeping_picture_) keep_picture_until_key();
+}
+
+void WindowMachine::keep_picture_until_key() {
+  view_.set_title("valounari (ended: press a key)");
+  for (;;) {
+    if (signalled_.load() || x11_window_lost() || !events_ok_) break;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100) == 0) continue;
+    if (event.type == SDL_QUIT || x11_window_destroyed(event)) break;
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) break;
+    if (event.type == SDL_WINDOWEVENT) {
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        view_.redraw();
+    }
+  }
+  close_window();
 }
 
 }  // namespace
