@@ -6,7 +6,8 @@ TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play check check-asan check-tsan bench fuzz soak clean format
+.PHONY: deps build play check check-asan check-tsan bench fuzz soak clean format deps-web web \
+        serve-web check-web
 
 deps:
 	@bash tools/install-deps.sh
@@ -53,8 +54,30 @@ soak: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target valounari-soak
 	./$(ASAN_BUILD)/valounari-soak --games $(SOAK_GAMES) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
+# The web page: `make web` builds build-web/ (index.html, valounari.js, valounari.wasm) with
+# Debian's Emscripten; `make serve-web` serves it on 127.0.0.1:WEB_PORT; `make check-web` plays
+# it in a headless Chromium. None of them is needed by the targets above.
+WEB ?= build-web
+WEB_PORT ?= 8640
+# Emscripten's tools run on Node and need Debian's acorn module.
+WEB_ENV = NODE_PATH=$$(dirname "$$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$$')")/..
+deps-web:
+	@bash tools/install-web-deps.sh
+
+web: deps-web
+	$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB)/cmake -DVL_WERROR=ON \
+	  -DVL_WEB_OUTPUT=$(abspath $(WEB))
+	$(WEB_ENV) cmake --build $(WEB)/cmake -j$(JOBS)
+
+serve-web: web
+	@echo "valounari: http://127.0.0.1:$(WEB_PORT)/"
+	/usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+
+check-web: web build
+	/usr/bin/python3 tests/web/web_test.py --site $(WEB) --native $(BUILD)/valounari
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench build-fuzz $(WEB)

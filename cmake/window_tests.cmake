@@ -25,3 +25,9 @@ if(TARGET vl_sdl)
     add_dependencies(vl_threads_tests window_${test_name})
   endforeach()
 endif()
+
+# valounari-sound-latency: the window's sound clock from a speaker change to the callback's end.
+if(TARGET vl_sdl)
+  add_executable(valounari-sound-latency ${CMAKE_SOURCE_DIR}/tools/sound_latency.cpp)
+  target_link_libraries(valounari-sound-latency PRIVATE vl_sdl SDL2::SDL2)
+endif()

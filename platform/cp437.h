@@ -18,6 +18,13 @@ std::string cp437_to_utf8(std::string_view cp437);
 // and the bell stay control characters.
 std::string console_text_to_utf8(std::string_view cp437);
 
+// The code-page-437 byte for a Unicode character, or -1 when the PC character set has none.
+int cp437_from_unicode(char32_t code_point);
+
+// The first code point of a UTF-8 text (NUL-terminated); 0 when there is none or it is
+// malformed.
+char32_t first_code_point(const char* utf8);
+
 // Appends `code_point` to `out` as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 

@@ -13,7 +13,8 @@
 //             callbacks run from the browser's events meanwhile, so, as headless, only from
 //             inside wait() and delay().
 // So a callback must assume it runs beside the game: it may only latch atomics and take a lock
-// that the game holds briefly, and it never calls the Machine. A handler or listener must
+// that the game holds briefly, and it never calls the Machine (the headless machine throws
+// std::logic_error when one does). A handler or listener must
 // outlive its registration: it is called until the call that takes it away has returned.
 #pragma once
 
@@ -183,7 +184,8 @@ class Machine {
   virtual bool enter_display() = 0;
   // The picture changed; `frame` stays valid and at the same place until restore_display(),
   // and the machine may read it then (headless: for a snap; the window copies it at once).
-  // Called after every drawing operation, so it must be cheap and never waits.
+  // Called after every drawing operation, so it must be cheap: it never waits for the picture
+  // to be shown (at most for a lock that the main thread holds while it copies one).
   virtual void present(const Frame& frame) = 0;
   // Back to the start-up mode (the window closes). Called once, only after enter_display(). The
   // window waits until its main thread has closed the window.
@@ -199,8 +201,8 @@ class Machine {
   virtual KeyQueue& key_queue() = 0;
 
   // --- speaker and tone clock ---
-  // The speaker sounds 1 193 180 / divisor Hz from now() on. Never waits. A tick's changes come
-  // with its ToneTick instead.
+  // The speaker sounds 1 193 180 / divisor Hz from now() on. Waits for no other thread. A
+  // tick's changes come with its ToneTick instead.
   virtual void speaker_on(std::uint16_t divisor) = 0;
   virtual void speaker_off() = 0;
   // Starts the tone clock for `listener`; its first tick comes one period after now(). The clock
@@ -217,7 +219,7 @@ class Machine {
   virtual void console_write(std::string_view cp437) = 0;
   // Whether standard input or output is redirected away from the console.
   virtual bool console_redirected() const = 0;
-  // Rings the console bell (a short beep). Never waits.
+  // Rings the console bell (a short beep). Waits for no other thread.
   virtual void bell() = 0;
   // The printer copy of text output (code-page-437 bytes).
   virtual void printer_write(std::string_view cp437) = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "platform/headless/key_script.h"
@@ -85,6 +86,53 @@ TEST(HeadlessMachine, TicksComeOnePeriodApartFromTheStart) {
                                           start + 3 * TonePeriod, start + 4 * TonePeriod};
   EXPECT_EQ(ticks.at, expected);
   EXPECT_FALSE(m.tone_clock_running());
+}
+
+// A callback that calls the machine back breaks its contract (on the window it would race or
+// deadlock); the headless machine refuses it loudly instead of re-entering.
+TEST(HeadlessMachine, CallbacksMustNotCallTheMachine) {
+  struct Reentrant final : ToneClockListener, InputHandler {
+    HeadlessMachine* machine = nullptr;
+    void (*call)(HeadlessMachine&) = nullptr;
+    ToneTick on_tone_tick() override {
+      call(*machine);
+      return {};
+    }
+    bool on_key(const KeyEvent&) override {
+      call(*machine);
+      return true;
+    }
+    void on_close_request() override {}
+  };
+  const struct {
+    const char* name;
+    void (*call)(HeadlessMachine&);
+  } calls[] = {
+      {"stop_tone_clock", [](HeadlessMachine& m) { m.stop_tone_clock(); }},
+      {"wait", [](HeadlessMachine& m) { m.wait(WaitFor::tone); }},
+      {"delay", [](HeadlessMachine& m) { m.delay(TonePeriod); }},
+      {"set_input_handler", [](HeadlessMachine& m) { m.set_input_handler(nullptr); }},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.name);
+    {
+      HeadlessMachine m;
+      Reentrant tick;
+      tick.machine = &m;
+      tick.call = c.call;
+      m.start_tone_clock(&tick);
+      EXPECT_THROW(m.delay(10 * TonePeriod), std::logic_error) << "from a tick";
+    }
+    {
+      HeadlessMachine m = machine_for("type a");
+      Reentrant handler;
+      handler.machine = &m;
+      handler.call = c.call;
+      m.set_input_handler(&handler);
+      EXPECT_THROW(m.wait(WaitFor::key_poll), std::logic_error) << "from a key";
+      m.stop_tone_clock();  // the machine is usable again afterwards
+    }
+  }
 }
 
 TEST(HeadlessMachine, FullQueueHoldsKeysBack) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/headless/png_writer.h"
@@ -47,15 +49,37 @@ void HeadlessMachine::deliver(const KeyScript::Step& item) {
     return;
   }
   for (const KeyEvent& event : press_events(item.chord)) {
-    if (handler_ != nullptr && handler_->on_key(event)) continue;
+    if (handler_ != nullptr) {
+      CallbackScope scope(*this);
+      if (handler_->on_key(event)) continue;
+    }
     if (auto pair = translate_key(event)) queue_.push(*pair);
   }
+}
+
+// The callbacks run inside wait() and delay() and must not call the machine back (machine.h).
+// The window would deadlock or race on it; this machine, which every test runs, says so.
+HeadlessMachine::CallbackScope::CallbackScope(HeadlessMachine& machine) : machine_(machine) {
+  machine_.in_callback_ = true;
+}
+
+HeadlessMachine::CallbackScope::~CallbackScope() {
+  machine_.in_callback_ = false;
+}
+
+void HeadlessMachine::not_from_callback(const char* call) const {
+  if (in_callback_)
+    throw std::logic_error(std::string("Machine::") + call +
+                           " called from an input handler or a tone tick");
 }
 
 void HeadlessMachine::tick() {
   now_ = next_tick_at_;
   next_tick_at_ += TonePeriod;
-  const ToneTick done = tone_listener_->on_tone_tick();
+  const ToneTick done = [&] {
+    CallbackScope scope(*this);
+    return tone_listener_->on_tone_tick();
+  }();
   if (done.speaker == ToneTick::Speaker::on) speaker_on(done.divisor);
   if (done.speaker == ToneTick::Speaker::off) speaker_off();
   if (done.stop_clock) tone_listener_ = nullptr;
@@ -94,12 +118,16 @@ void HeadlessMachine::run_script_event() {
 [[noreturn]] void HeadlessMachine::close() {
   if (!closing_) {
     closing_ = true;
-    if (handler_ != nullptr) handler_->on_close_request();
+    if (handler_ != nullptr) {
+      CallbackScope scope(*this);
+      handler_->on_close_request();
+    }
   }
   throw MachineClosed{};
 }
 
 void HeadlessMachine::wait(WaitFor why) {
+  not_from_callback("wait");
   ++wait_calls_;
   if (closing_) throw MachineClosed{};
   const bool key_wait = waits_for_key(why);
@@ -114,6 +142,7 @@ void HeadlessMachine::wait(WaitFor why) {
 }
 
 void HeadlessMachine::delay(MachineTime duration) {
+  not_from_callback("delay");
   if (closing_) throw MachineClosed{};
   held_wait_ = false;
   advance_to(now_ + duration, false, false);
@@ -144,11 +173,13 @@ void HeadlessMachine::bell() {
 }
 
 void HeadlessMachine::start_tone_clock(ToneClockListener* listener) {
+  not_from_callback("start_tone_clock");
   tone_listener_ = listener;
   next_tick_at_ = now_ + TonePeriod;
 }
 
 void HeadlessMachine::stop_tone_clock() {
+  not_from_callback("stop_tone_clock");
   tone_listener_ = nullptr;
 }
 

@@ -24,7 +24,10 @@ class HeadlessMachine final : public Machine {
   bool enter_display() override;
   void present(const Frame& frame) override { live_frame_ = &frame; }
   void restore_display() override;
-  void set_input_handler(InputHandler* handler) override { handler_ = handler; }
+  void set_input_handler(InputHandler* handler) override {
+    not_from_callback("set_input_handler");
+    handler_ = handler;
+  }
   KeyQueue& key_queue() override { return queue_; }
   void speaker_on(std::uint16_t divisor) override;
   void speaker_off() override;
@@ -69,6 +72,13 @@ class HeadlessMachine final : public Machine {
   void run_script_event();
   void deliver(const KeyScript::Step& item);
   void tick();
+  // Throws std::logic_error when a callback calls `call` (a broken contract, see machine.h).
+  void not_from_callback(const char* call) const;
+  struct CallbackScope {
+    explicit CallbackScope(HeadlessMachine& machine);
+    ~CallbackScope();
+    HeadlessMachine& machine_;
+  };
   [[noreturn]] void close();
 
   KeyScript script_;           // its cursor is the next line to happen
@@ -81,6 +91,7 @@ class HeadlessMachine final : public Machine {
   bool closing_ = false;
   bool echo_console_ = false;
   InputHandler* handler_ = nullptr;
+  bool in_callback_ = false;  // an input handler or tone tick is running
   KeyQueue queue_;
   const Frame* live_frame_ = nullptr;
   std::optional<Frame> saved_frame_;

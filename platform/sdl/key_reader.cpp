@@ -46,31 +46,6 @@ bool is_keypad_cursor(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) || code == SDL_SCANCODE_KP_PERIOD;
 }
 
-// The first code point of a UTF-8 text; 0 when there is none or it is malformed.
-char32_t first_code_point(const char* text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  if (s[0] < 0x80) return s[0];
-  int length = 0;
-  char32_t cp = 0;
-  if ((s[0] & 0xE0) == 0xC0) {
-    length = 2;
-    cp = s[0] & 0x1F;
-  } else if ((s[0] & 0xF0) == 0xE0) {
-    length = 3;
-    cp = s[0] & 0x0F;
-  } else if ((s[0] & 0xF8) == 0xF0) {
-    length = 4;
-    cp = s[0] & 0x07;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  return cp;
-}
-
 }  // namespace
 
 std::optional<PcScan> pc_scan(SDL_Scancode code) {
@@ -206,24 +181,6 @@ std::optional<PcScan> pc_scan(SDL_Scancode code) {
     default:
       return std::nullopt;
   }
-}
-
-int cp437_from_unicode(char32_t code_point) {
-  // The printable half of the table, reversed once. Control bytes are never typed.
-  static const auto table = [] {
-    std::array<std::pair<char32_t, std::uint8_t>, 0x100 - 0x20 - 1> t{};
-    std::size_t n = 0;
-    for (int b = 0x20; b <= 0xFF; ++b) {
-      if (b == 0x7F) continue;
-      t[n++] = {cp437_to_unicode(static_cast<std::uint8_t>(b)), static_cast<std::uint8_t>(b)};
-    }
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  auto it = std::lower_bound(table.begin(), table.end(),
-                             std::pair<char32_t, std::uint8_t>{code_point, 0});
-  if (it == table.end() || it->first != code_point) return -1;
-  return it->second;
 }
 
 void KeyReader::on_event(const SDL_Event& event, std::vector<ReadKey>& out) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace vl {
@@ -28,9 +29,6 @@ struct PcScan {
   bool extended = false;
 };
 std::optional<PcScan> pc_scan(SDL_Scancode code);
-
-// The code-page-437 byte for a Unicode character, or -1 when the PC character set has none.
-int cp437_from_unicode(char32_t code_point);
 
 // A key for the machine: the event for the keyboard handler and whether, if the handler does not
 // swallow it, it may go on to the key queue (not when it typed a character the PC lacks).

@@ -1,0 +1,13 @@
+# The browser machine's portable parts (key events, sound bursts), tested natively; the page itself
+# is tested in Chromium by `make check-web` (tests/web/web_test.py).
+add_library(vl_web_portable STATIC ${CMAKE_SOURCE_DIR}/platform/web/browser_keys.cpp
+                                   ${CMAKE_SOURCE_DIR}/platform/web/sound_bursts.cpp)
+target_link_libraries(vl_web_portable PUBLIC vl_platform)
+
+file(GLOB VL_WEB_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*_test.cpp)
+foreach(test_source ${VL_WEB_TESTS})
+  get_filename_component(test_name ${test_source} NAME_WE)
+  add_executable(web_${test_name} ${test_source})
+  target_link_libraries(web_${test_name} PRIVATE vl_web_portable GTest::gtest_main)
+  gtest_discover_tests(web_${test_name} DISCOVERY_TIMEOUT 60)
+endforeach()

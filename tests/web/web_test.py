@@ -1,0 +1,311 @@
+#!/usr/bin/python3
+"""The web page in a real headless Chromium, played with real key events and pad clicks.
+
+    /usr/bin/python3 tests/web/web_test.py --site build-web --native build/valounari
+
+The page is served from 127.0.0.1. Keys go in through WebDriver (the browser's own input
+pipeline, as a player's keys) at the moments a headless key script's `idle` would press them:
+when the page's test hook says the program waits for a key with the queue empty and the canvas
+shows its picture. The canvas (toDataURL, decoded) is then compared with the headless machine's
+snap of the same moment.
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import io
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+SITE = None
+NATIVE = None
+WIN_MOVES = "84555568868866545655448"  # a won size-5 game, without its last move, a 6
+TIMEOUT = 30
+
+
+class Server:
+    """The site on 127.0.0.1; the module's .wasm can be held back to test an early key."""
+
+    def __init__(self, directory):
+        self.wasm_delay = 0.0
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def do_GET(self):
+                if self.path.split("?")[0].endswith(".wasm") and server.wasm_delay:
+                    time.sleep(server.wasm_delay)
+                super().do_GET()
+
+            def end_headers(self):
+                self.send_header("Cache-Control", "no-store")  # every load fetches the module
+                super().end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Handler, directory=directory)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def headless_snaps(script, workdir):
+    """Runs the native headless machine on `script`; returns {name: RGB bytes} of its snaps and
+    of its final picture (`final`)."""
+    subprocess.run([NATIVE, "--headless", "--keys", "-", "--screenshot", "final.png"],
+                   input=script.encode(), cwd=workdir, check=True, stdout=subprocess.DEVNULL)
+    pictures = {}
+    for name in os.listdir(workdir):
+        if name.endswith(".png"):
+            with Image.open(os.path.join(workdir, name)) as image:
+                pictures[name[:-4]] = image.convert("RGB").tobytes()
+            os.remove(os.path.join(workdir, name))
+    return pictures
+
+
+def start_browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                     "--disable-dev-shm-usage", "--window-size=1024,900"):
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+class WebPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(SITE)
+        cls.browser = start_browser()
+        cls.work = tempfile.mkdtemp(prefix="valounari-web-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.close()
+
+    def setUp(self):
+        self.server.wasm_delay = 0.0
+
+    # --- the page ---
+    def load(self, query=""):
+        self.browser.get(self.server.url + "index.html" + query)
+        self.browser.get_log("browser")  # what an earlier page left
+
+    def hook(self, name):
+        return self.browser.execute_script("return valounariPage.test.%s()" % name)
+
+    def until(self, name, what):
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if self.hook(name):
+                return
+            time.sleep(0.02)
+        self.fail("timed out waiting for the page: %s" % what)
+
+    def idle(self, what="the program waiting for a key"):
+        self.until("idle", what)
+
+    def keys(self, *keys):
+        ActionChains(self.browser).send_keys(*keys).perform()
+
+    def chord(self, modifiers, key):
+        actions = ActionChains(self.browser)
+        for m in modifiers:
+            actions.key_down(m)
+        actions.send_keys(key)
+        for m in reversed(modifiers):
+            actions.key_up(m)
+        actions.perform()
+
+    def canvas(self):
+        url = self.browser.execute_script(
+            "return document.getElementById('screen').toDataURL('image/png')")
+        data = base64.b64decode(url.split(",", 1)[1])
+        with Image.open(io.BytesIO(data)) as image:
+            self.assertEqual(image.size, (640, 480))
+            return image.convert("RGB").tobytes()
+
+    def assert_picture(self, expected, what):
+        actual = self.canvas()
+        if actual != expected:
+            differing = sum(1 for i in range(0, len(actual), 3)
+                            if actual[i:i + 3] != expected[i:i + 3])
+            self.fail("%s: %d pixels differ from the headless machine's" % (what, differing))
+
+    def assert_no_page_errors(self):
+        errors = [entry["message"] for entry in self.browser.get_log("browser")
+                  if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    def assert_page_stayed(self, focus="game"):
+        state = self.browser.execute_script(
+            "return [location.pathname, window.scrollX, window.scrollY, history.length,"
+            " document.activeElement.id]")
+        self.assertEqual(state[0], "/index.html")
+        self.assertEqual(state[1:3], [0, 0], "the page scrolled")
+        self.assertEqual(state[4], focus, "the focus is elsewhere")
+
+    def play_moves(self, moves, send):
+        for move in moves:
+            self.idle("the board waiting for move %s" % move)
+            send(move)
+
+    # --- the tests ---
+    def test_won_game_shows_the_headless_pictures(self):
+        snaps = headless_snaps(
+            "idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\ntype 5\\r\nidle\n"
+            "snap board.png\ntype %s\nidle\nsnap before_win.png\ntype 6\n" % WIN_MOVES, self.work)
+        self.load()
+        self.idle("the title")
+        self.assert_picture(snaps["title"], "title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.assert_picture(snaps["prompt"], "size prompt")
+        self.keys("5", Keys.ENTER)
+        self.idle("the board")
+        self.assert_picture(snaps["board"], "board")
+        self.play_moves(WIN_MOVES, self.keys)
+        self.idle("the last move")
+        self.assert_picture(snaps["before_win"], "board before the winning move")
+        self.keys("6")
+        self.until("ended", "the end of the game")
+        self.assert_picture(snaps["final"], "outcome")
+        self.assertEqual(self.hook("status"), 0)
+        self.assertEqual(self.hook("consoleText"), "")
+        # The first key let sound start: machine time came from the audio clock, and the clicks
+        # and the outcome tone were scheduled on it.
+        self.assertEqual(self.hook("clockSource"), "audio")
+        self.assertGreater(self.hook("buffersPlayed"), 0)
+        self.assert_page_stayed(focus="again")
+        self.assert_no_page_errors()
+
+    def test_break_shows_rupture_and_the_key_prompt_in_the_console_panel(self):
+        snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\nkey Ctrl+Break\nidle\n"
+                               "snap prompt.png\ntype x\n", self.work)
+        for name, modifiers, key in (("Ctrl+Pause", [Keys.CONTROL], Keys.PAUSE),
+                                     ("Ctrl+Alt+B", [Keys.CONTROL, Keys.ALT], "b")):
+            with self.subTest(name):
+                self.load()
+                self.idle("the title")
+                self.keys("x")
+                self.idle("the size prompt")
+                self.keys("5", Keys.ENTER)
+                self.idle("the board")
+                self.chord(modifiers, key)
+                self.idle("the key prompt")
+                self.assertEqual(self.hook("consoleText"),
+                                 "*Rupture*\nAppuyez sur une touche pour retourner au syst\u00e8me")
+                self.assert_picture(snaps["prompt"], "key prompt")
+                self.assertFalse(self.hook("ended"))
+                self.keys("x")
+                self.until("ended", "the end after the key prompt")
+                self.assert_picture(snaps["final"], "the end after a break")
+                self.assert_no_page_errors()
+
+    def test_answer_typed_with_a_character_outside_ascii(self):
+        snaps = headless_snaps("idle\ntype x\nidle\ntype \\x82\nidle\nsnap typed.png\ntype \\r\n"
+                               "idle\nsnap refused.png\n", self.work)
+        self.load()
+        self.idle("the title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.keys("\u00e9")
+        self.idle("the typed answer")
+        self.assert_picture(snaps["typed"], "é typed into the size prompt")
+        self.keys(Keys.ENTER)
+        self.idle("the refused answer")
+        self.assert_picture(snaps["refused"], "the answer refused")
+        self.assert_no_page_errors()
+
+    def test_won_game_on_the_on_screen_pad(self):
+        snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\ntype %s6\n" % WIN_MOVES,
+                               self.work)
+        self.load("?pad")
+        pad = {b.get_attribute("data-code"): b for b in
+               self.browser.find_elements(By.CSS_SELECTOR, "#pad .arrows button, #pad .digits "
+                                          "button, #pad .anykey")}
+        arrows = {b.get_attribute("data-key"): b for b in
+                  self.browser.find_elements(By.CSS_SELECTOR, "#pad .arrows button")}
+        self.assertEqual(sorted(arrows), ["4", "5", "6", "8"])
+        self.idle("the title")
+        pad["Space"].click()
+        self.idle("the size prompt")
+        pad["Digit5"].click()
+        pad["Enter"].click()
+        self.play_moves(WIN_MOVES + "6", lambda move: arrows[move].click())
+        self.until("ended", "the end of the game")
+        self.assert_picture(snaps["final"], "outcome of the game on the pad")
+        self.assertEqual(self.hook("status"), 0)
+        self.assert_no_page_errors()
+
+    def test_keys_pressed_before_the_module_has_loaded(self):
+        snaps = headless_snaps("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\n", self.work)
+        self.server.wasm_delay = 1.5
+        self.load()
+        self.assertFalse(self.hook("running"))
+        self.keys(Keys.BACKSPACE, Keys.SPACE, Keys.ARROW_DOWN, Keys.PAGE_DOWN, Keys.F5, "8",
+                  Keys.ENTER)
+        self.chord([Keys.CONTROL], Keys.PAUSE)
+        self.assertFalse(self.hook("running"))
+        self.idle("the title")
+        self.assert_picture(snaps["title"], "title after early keys")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.assert_picture(snaps["prompt"], "size prompt after early keys")
+        self.assert_page_stayed()
+        self.assert_no_page_errors()
+
+    def test_play_again_starts_a_fresh_game(self):
+        snaps = headless_snaps("idle\nsnap title.png\n", self.work)
+        self.load()
+        self.idle("the title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.keys("5", Keys.ENTER)
+        self.idle("the board")
+        self.chord([Keys.CONTROL, Keys.ALT], "b")
+        self.idle("the key prompt")
+        self.keys("x")
+        self.until("ended", "the end")
+        notice = self.browser.find_element(By.ID, "notice")
+        self.assertTrue(notice.is_displayed())
+        self.browser.find_element(By.ID, "again").click()
+        self.idle("the title of the new game")
+        self.assertFalse(notice.is_displayed())
+        self.assertEqual(self.hook("consoleText"), "")
+        self.assert_picture(snaps["title"], "title of the new game")
+        self.assert_no_page_errors()
+
+
+def main():
+    global SITE, NATIVE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True, help="the folder `make web` filled")
+    parser.add_argument("--native", required=True, help="the native valounari, for --headless")
+    args, rest = parser.parse_known_args()
+    SITE = os.path.abspath(args.site)
+    NATIVE = os.path.abspath(args.native)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
