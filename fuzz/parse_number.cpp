@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/line_input.h"
+#include "services/parse_number.h"
 
 namespace {
 

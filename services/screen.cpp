@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/font.h"
 #include "services/flood_fill.h"
+#include "services/round_half_even.h"
 
 namespace vl {
 namespace {
@@ -32,15 +34,6 @@ constexpr std::array<Rgb6, 16> StandardPalette{{
 constexpr std::uint8_t BlankCell = 0x20;
 constexpr std::int16_t Int16Min = -32768;
 constexpr std::int16_t Int16Max = 32767;
-
-// Nearest integer, halves to the even neighbour. The difference from the floor is exact for every
-// float, so the tie test is exact too.
-double round_half_even(double value) {
-  double low = std::floor(value);
-  double rest = value - low;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(low, 2.0) != 0.0)) low += 1.0;
-  return low;
-}
 
 // Nearest integer of num / den (den != 0), halves away from zero.
 std::int64_t divide_round_away(std::int64_t num, std::int64_t den) {
@@ -252,6 +245,41 @@ void Screen::fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
     for (int y = top; y <= bottom; ++y) std::memset(row_of(frame_, y) + left, c, width);
   }
   present();
+}
+
+void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
+  frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
+  const std::uint8_t* shape = glyph(byte);
+  const int x0 = GlyphWidth * (column - 1);
+  const int y0 = GlyphHeight * (row - 1);
+  const auto ink = static_cast<std::uint8_t>(colour);
+  for (int y = 0; y < GlyphHeight; ++y) {
+    std::uint8_t* line = &frame_.at(x0, y0 + y);
+    for (int x = 0; x < GlyphWidth; ++x) line[x] = (shape[y] & (0x80 >> x)) ? ink : 0;
+  }
+}
+
+void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour) {
+  const int x0 = GlyphWidth * (column - 1);
+  const int y0 = GlyphHeight * (row - 1);
+  const auto ink = static_cast<std::uint8_t>(colour);
+  for (int y = 0; y < GlyphHeight; ++y) {
+    for (int x = 0; x < GlyphWidth; ++x) {
+      if (shape[y] & (0x80 >> x)) frame_.at(x0 + x, y0 + y) ^= ink;
+    }
+  }
+}
+
+void Screen::scroll_text_up(int last_row) {
+  std::uint8_t* pixels = frame_.pixels.data();
+  const std::size_t row_bytes = static_cast<std::size_t>(ScreenWidth) * GlyphHeight;
+  const auto moved = static_cast<std::size_t>(last_row - 1);
+  std::memmove(pixels, pixels + row_bytes, row_bytes * moved);
+  std::memset(pixels + row_bytes * moved, 0, row_bytes);
+
+  std::uint8_t* text = frame_.text.data();
+  std::memmove(text, text + TextColumns, TextColumns * moved);
+  std::memset(text + TextColumns * moved, BlankCell, TextColumns);
 }
 
 void Screen::flood_fill(Coord x, Coord y, int fill_colour, int border_colour) {

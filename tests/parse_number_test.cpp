@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "services/line_input.h"
+#include "services/parse_number.h"
 
 namespace vl {
 namespace {

@@ -57,7 +57,7 @@ bool cell_filled(const Frame& f, int row, int column, int colour) {
 
 struct GraphicsWorld : ::testing::Test {
   GraphicsWorld() { w.s.screen.enter_graphics_mode(); }
-  Frame& frame() { return w.s.screen.frame(); }
+  const Frame& frame() const { return w.s.screen.frame(); }
   TextCursor cursor() { return w.s.text.cursor(); }
   World w;
 };
