@@ -6,6 +6,7 @@
 #endif
 
 #include <atomic>
+#include <cstdio>
 #include <utility>
 
 namespace vl {
@@ -16,19 +17,23 @@ std::atomic<bool> window_gone{false};
 #if VL_HAVE_X11
 Window watched = 0;
 Display* watched_display = nullptr;
-XErrorHandler earlier_error_handler = nullptr;
 
 // Requests on a window another client destroyed fail (BadWindow, BadDrawable, on the window or
 // on what SDL and GL made in it). SDL puts handlers of its own around the requests where it
-// expects such errors, so one that reaches this handler means the window is gone. Every other
-// error goes where it went before.
+// expects such errors, so one that reaches this handler means the window is gone. Any other
+// error is a request the server refused: said and left, as SDL goes on without its effect; Xlib's
+// own handler would end the program with status 1.
 int on_x_error(Display* display, XErrorEvent* error) {
   if (window_gone.load() || error->error_code == BadWindow || error->error_code == BadDrawable ||
       (watched != 0 && error->resourceid == watched)) {
     window_gone.store(true);
     return 0;
   }
-  return earlier_error_handler != nullptr ? earlier_error_handler(display, error) : 0;
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "valounari: the X server refused a request (%s; request %d.%d)\n", text,
+               error->request_code, error->minor_code);
+  return 0;
 }
 
 // Returning is allowed (libX11 1.7 and later) once the exit handler below returns too: Xlib then
@@ -47,7 +52,7 @@ void install_x11_handlers() {
 #if VL_HAVE_X11
   static bool installed = false;
   if (std::exchange(installed, true)) return;
-  earlier_error_handler = XSetErrorHandler(on_x_error);
+  XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_io_error);
 #endif
 }
