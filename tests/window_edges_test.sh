@@ -41,6 +41,11 @@ else
   wait "$offscreen_pid"
   fail "offscreen asked for: the program ended by itself (status $?)"
 fi
+# A recording that cannot be written is refused before the window opens.
+message=$("$program" --record /nonexistent/folder/game.keys </dev/null 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 2 ] && [[ "$message" == *"/nonexistent/folder/game.keys: No such file"* ]] ||
+  fail "record: an unwritable recording gave status $status and '$message'"
 # On a terminal (a pseudo-terminal of python's): the prompt reads its key there.
 if command -v python3 >/dev/null 2>&1; then
   python3 "$here/support/no_display_prompt.py" "$program" || failures=$((failures + 1))

@@ -28,6 +28,7 @@
 #include "platform/sdl/frame_handover.h"
 #include "platform/sdl/host_console.h"
 #include "platform/sdl/key_reader.h"
+#include "platform/sdl/key_recorder.h"
 #include "platform/sdl/latency_log.h"
 #include "platform/sdl/main_thread_calls.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -50,10 +51,11 @@ constexpr auto WaitCap = std::chrono::milliseconds(20);
 // A delay that starts this long after the last one ended starts afresh instead of catching up.
 constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
-class WindowMachine final : public Machine {
+class WindowMachine final : public Machine, private KeyQueueObserver {
  public:
-  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok)
+  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok, KeyRecorder* recorder)
       : options_(options),
+        recorder_(recorder),
         video_ok_(video_ok),
         events_ok_(events_ok),
         clock_(options.mute ? nullptr : make_sdl_audio_device(options.volume),
@@ -63,6 +65,7 @@ class WindowMachine final : public Machine {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
     // With no window the key prompt's key can only come from the terminal, if there is one.
     if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
+    if (recorder_ != nullptr) queue_.set_observer(this);
   }
   // The sound thread calls back into this object: stop it before any member goes.
   ~WindowMachine() override { clock_.stop(); }
@@ -122,6 +125,9 @@ class WindowMachine final : public Machine {
 
  private:
   void post_wake();
+  // KeyQueueObserver, with --record: the game thread takes or empties the queue.
+  void popped() override { recorder_->popped(clock_.now()); }
+  void cleared(int count) override { recorder_->cleared(count); }
   void handle(const SDL_Event& event);
   void deliver(const std::vector<ReadKey>& keys);
   void request_close();
@@ -131,6 +137,7 @@ class WindowMachine final : public Machine {
   void keep_picture_until_key();
 
   const WindowOptions options_;
+  KeyRecorder* const recorder_;  // null without --record
   const bool video_ok_;
   const bool events_ok_;
   Uint32 wake_event_ = static_cast<Uint32>(-1);
@@ -231,6 +238,7 @@ bool WindowMachine::make_call(MainThreadCalls::Call call) {
 void WindowMachine::request_close() {
   if (closed_by_player_) return;
   closed_by_player_ = true;
+  if (recorder_ != nullptr) recorder_->closed(clock_.now());
   if (!x11_window_lost()) view_.hide();  // gone at once; the program ends on its next wait
   {
     std::lock_guard lock(handler_mutex_);
@@ -247,9 +255,14 @@ void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
       std::lock_guard lock(handler_mutex_);
       if (handler_ != nullptr) swallowed = handler_->on_key(key.event);
     }
-    if (swallowed || !key.to_queue) continue;
-    if (auto pair = translate_key(key.event)) {
-      if (!queue_.push(*pair)) clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
+    const std::optional<KeyPair> pair =
+        !swallowed && key.to_queue ? translate_key(key.event) : std::nullopt;
+    // Told before the key goes in, so that the game cannot take it before the recorder knows it.
+    if (recorder_ != nullptr && key.event.down)
+      recorder_->key_down(clock_.now(), key.event, swallowed, pair);
+    if (pair && !queue_.push(*pair)) {
+      if (recorder_ != nullptr) recorder_->refused();
+      clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
     }
   }
   wake_.count_keys(keys.size());
@@ -348,6 +361,15 @@ void WindowMachine::keep_picture_until_key() {
 }  // namespace
 
 int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+  std::unique_ptr<KeyRecorder> recorder;
+  if (!options.record_path.empty()) {
+    recorder = std::make_unique<KeyRecorder>(options.record_path);
+    std::string error;
+    if (!recorder->open(&error)) {
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+      return 2;
+    }
+  }
   // The program blocked them before it loaded the window; SDL must not install its own.
   block_end_signals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -359,7 +381,7 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
 
   int status = 0;
   {
-    WindowMachine machine(options, video_ok, events_ok);
+    WindowMachine machine(options, video_ok, events_ok, recorder.get());
     const EndSignals signals([&machine] { machine.signal_close(); });
     const std::string note = machine.start_clock();
     if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
@@ -381,6 +403,13 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
     machine.main_loop();
     game.join();
     machine.close_window();
+  }
+  if (recorder) {
+    std::string error;
+    if (!recorder->finish(&error)) {
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+      status = 2;
+    }
   }
   // SDL's video cannot close a window another client destroyed (nor one whose connection is gone)
   // without waiting for ever: the exit gives it all back.

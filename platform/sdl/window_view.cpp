@@ -62,6 +62,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
 }
 
 void WindowView::close() {
+  if (window_ != nullptr) unwatch_x11_window();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);

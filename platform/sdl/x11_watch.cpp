@@ -24,6 +24,8 @@ Display* watched_display = nullptr;
 // error is a request the server refused: said and left, as SDL goes on without its effect; Xlib's
 // own handler would end the program with status 1.
 int on_x_error(Display* display, XErrorEvent* error) {
+  const bool about_a_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (watched == 0 && about_a_window) return 0;  // what is left of a window we closed ourselves
   if (window_gone.load() || error->error_code == BadWindow || error->error_code == BadDrawable ||
       (watched != 0 && error->resourceid == watched)) {
     window_gone.store(true);
@@ -88,6 +90,12 @@ bool x11_window_destroyed(const SDL_Event& event) {
 #else
   (void)event;
   return false;
+#endif
+}
+
+void unwatch_x11_window() {
+#if VL_HAVE_X11
+  watched = 0;
 #endif
 }
 

@@ -15,6 +15,8 @@ void install_x11_handlers();
 // SDL for the X events, so that x11_window_destroyed() can see the window's end. Call it as soon
 // as the window exists, and again whenever SDL may have made its X window anew.
 void watch_x11_window(SDL_Window* window);
+// Before the program closes the window itself: its end is then no loss.
+void unwatch_x11_window();
 // Whether `event` says that the watched window was destroyed (remembered for window_lost()).
 bool x11_window_destroyed(const SDL_Event& event);
 // True once the watched window or its connection is gone: SDL can then neither hide nor close
