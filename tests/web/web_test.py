@@ -274,6 +274,38 @@ class WebPageTest(unittest.TestCase):
         self.assert_page_stayed()
         self.assert_no_page_errors()
 
+    def test_sound_rests_in_silence_and_wakes_for_the_next_move(self):
+        self.load()
+        self.idle("the title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.keys("5", Keys.ENTER)
+        self.idle("the board")
+        self.keys("8")
+        self.idle("the first move")
+        deadline = time.monotonic() + 5
+        while self.hook("buffersPlayed") == 0 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        played = self.hook("buffersPlayed")
+        self.assertGreater(played, 0, "the click was not scheduled")
+        self.assertEqual(self.hook("audioState"), "running")
+        # A few seconds of silence: the AudioContext is suspended, time goes on from
+        # performance.now() without a jump back.
+        deadline = time.monotonic() + 10
+        while self.hook("audioState") != "suspended" and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.hook("audioState"), "suspended")
+        self.assertEqual(self.hook("clockSource"), "perf")
+        self.keys("4")
+        self.idle("the second move")
+        deadline = time.monotonic() + 5
+        while self.hook("buffersPlayed") == played and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertGreater(self.hook("buffersPlayed"), played, "the second click was lost")
+        self.assertEqual(self.hook("audioState"), "running")
+        self.assertEqual(self.hook("clockSource"), "audio")
+        self.assert_no_page_errors()
+
     def test_play_again_starts_a_fresh_game(self):
         snaps = headless_snaps("idle\nsnap title.png\n", self.work)
         self.load()
