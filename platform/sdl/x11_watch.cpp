@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <utility>
 
 namespace vl {
 namespace {
@@ -52,8 +51,8 @@ void on_io_error_exit(Display*, void*) {}
 
 void install_x11_handlers() {
 #if VL_HAVE_X11
-  static bool installed = false;
-  if (std::exchange(installed, true)) return;
+  // SDL's X11 video puts a handler of its own in front of this one and gives this one back as it
+  // closes its connections, when errors about a window closed just before can still arrive.
   XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_io_error);
 #endif
@@ -70,7 +69,6 @@ void watch_x11_window(SDL_Window* window) {
   watched = info.info.x11.window;
   if (watched_display == info.info.x11.display) return;
   watched_display = info.info.x11.display;
-  install_x11_handlers();
   XSetIOErrorExitHandler(watched_display, on_io_error_exit, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else

@@ -8,8 +8,8 @@
 
 namespace vl {
 
-// Installs Xlib's error handlers; call once SDL's X11 video is up, before the window is made
-// (it may be destroyed before SDL even returns it).
+// Installs Xlib's error handlers (no display needed): call it before SDL's video starts, so that
+// SDL's own handler passes errors on to them and restores them, not Xlib's, when it closes.
 void install_x11_handlers();
 // Watches `window` when it is on X11 (nothing otherwise): installs the error handlers and asks
 // SDL for the X events, so that x11_window_destroyed() can see the window's end. Call it as soon
