@@ -27,7 +27,7 @@ build: deps
 play: deps-play
 	cmake -S . -B $(BUILD) -DVL_WERROR=ON $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVL_TESTS=OFF) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS) --target valounari
-	./$(BUILD)/valounari $(ARGS)
+	$(BUILD)/valounari $(ARGS)
 
 # The program, its window, manual page, desktop entry, icons, metainfo and licences under
 # DESTDIR/PREFIX.
