@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the window benchmarks: a scratch folder $work, a virtual X server of their own on
-# $DISPLAY, sound into a file (unless SDL_AUDIODRIVER says otherwise), and a cleanup on exit
-# that ends $game_pid and the server.
+# $DISPLAY, sound into a file (unless SDL_AUDIODRIVER says otherwise; SDL_DISKAUDIOFILE names it,
+# a scratch file unless set), and a cleanup on exit that ends $game_pid and the server.
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "needs $tool"; exit 2; }
 done
@@ -24,7 +24,7 @@ DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
-export SDL_DISKAUDIOFILE="$work/audio.raw"
+export SDL_DISKAUDIOFILE=${SDL_DISKAUDIOFILE:-$work/audio.raw}
 
 # start_game [VAR=VALUE...]: starts the program at scale 1 (with VALOUNARI_ARGS), with those
 # variables in its environment, and focuses its window; sets $game_pid and $window.
