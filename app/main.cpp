@@ -11,6 +11,7 @@
 
 #include "app/options.h"
 #include "app/program.h"
+#include "app/version.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/key_script.h"
 #include "platform/headless/outputs.h"
@@ -72,7 +73,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::cout << "valounari 1.0.0\n";
+    std::cout << vl::VersionText;
     return 0;
   }
   if (options->headless) return run_headless(*options);

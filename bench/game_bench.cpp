@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "tests/support/played_game.h"
 #include "tests/support/world.h"
 
 namespace vl {
@@ -75,18 +76,14 @@ void replay_game(benchmark::State& state) {
       "idle\nkey Space\nidle\ntype " + std::to_string(BoardSize) + "\\r\nidle\ntype " + walk + "\n";
   double machine_seconds = 0;
   for (auto _ : state) {
-    auto w = std::make_unique<test::World>(script);
-    Game game(w->s);
-    const int status = test::run_to_end([&] {
-      w->s.runtime.start();
-      game.run_game();
-    });
-    if (status != 0 || game.moves != static_cast<float>(walk.size()) || game.stone_col != 12 ||
-        game.stone_row != 12) {
+    const auto played = std::make_unique<test::PlayedGame>(script);
+    const Game& game = played->game;
+    if (played->status != 0 || game.moves != static_cast<float>(walk.size()) ||
+        game.stone_col != 12 || game.stone_row != 12) {
       state.SkipWithError("the replay did not win");
       break;
     }
-    machine_seconds += std::chrono::duration<double>(w->machine.now()).count();
+    machine_seconds += std::chrono::duration<double>(played->w.machine.now()).count();
   }
   state.counters["moves"] = static_cast<double>(walk.size());
   state.counters["machine_s"] =

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "services/line_input.h"
+#include "services/parse_number.h"
 
 namespace vl {
 namespace {

@@ -13,7 +13,8 @@ foreach(font_file ${VL_VGA_FONT} ${VL_UNIFONT_HEX})
 endforeach()
 
 add_executable(make_font ${CMAKE_SOURCE_DIR}/tools/make_font.cpp
-                         ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
+                         ${CMAKE_SOURCE_DIR}/platform/cp437.cpp
+                         ${CMAKE_SOURCE_DIR}/platform/utf8.cpp)
 target_include_directories(make_font PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(make_font PRIVATE ZLIB::ZLIB)
 

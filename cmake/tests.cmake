@@ -13,7 +13,8 @@ foreach(test_source ${VL_TESTS})
   add_executable(${test_name} ${test_source})
   target_link_libraries(${test_name} PRIVATE vl_test_support GTest::gtest_main)
   target_compile_definitions(${test_name} PRIVATE
-    VL_BINARY="$<TARGET_FILE:valounari>" VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    VL_BINARY="$<TARGET_FILE:valounari>" VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VL_VERSION="${PROJECT_VERSION}")
   add_dependencies(${test_name} valounari)
   gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60)
 endforeach()

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "game/game.h"
-#include "tests/support/world.h"
+#include "tests/support/played_game.h"
 
 namespace {
 
@@ -58,13 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Pictures are not written from here.
   script.drop_snaps();
-  vl::HeadlessMachine machine(std::move(script));
-  vl::Services services(machine);
-  vl::Game game(services);
-  const int status = vl::test::run_to_end([&] {
-    services.runtime.start();
-    game.run_game();
-  });
+  // A fresh world for every input, made in storage kept from one input to the next: on the
+  // stack, where its machine and its screen each hold a whole picture, the sanitizer clears the
+  // guard memory of half a megabyte of stack at every throw, and on the heap it maps it anew.
+  static std::optional<vl::test::World> world;
+  static std::optional<vl::Game> game;
+  world.emplace(std::move(script));
+  game.emplace(world->s);
+  const int status = vl::test::play_game(*world, *game);
+  game.reset();
+  world.reset();
   if (status != 0) fail(text, "the game ended with status " + std::to_string(status));
   return 0;
 }

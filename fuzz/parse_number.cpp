@@ -1,5 +1,7 @@
 // The number reader on any bytes, and on lines built from number characters and blanks, where a
 // plain decimal reading must agree with the C library's.
+#include "services/parse_number.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "services/line_input.h"
 
 namespace {
 

@@ -4,14 +4,6 @@
 
 namespace vl {
 
-double round_half_even(double value) {
-  const double below = std::floor(value);
-  const double fraction = value - below;  // exact for every float
-  if (fraction > 0.5) return below + 1.0;
-  if (fraction < 0.5) return below;
-  return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
-}
-
 std::optional<std::int16_t> to_int16(float value) {
   if (std::isnan(value)) return std::nullopt;
   const double rounded = round_half_even(value);

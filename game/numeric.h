@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "services/round_half_even.h"
 #include "services/runtime.h"
 
 namespace vl {
@@ -25,9 +26,6 @@ constexpr Condition cond_or(Condition a, Condition b) {
 constexpr bool is_true(Condition c) {
   return c != 0;
 }
-
-// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
-double round_half_even(double value);
 
 // The 16-bit integer nearest to `value` (halves to even); empty when it does not fit or is NaN.
 std::optional<std::int16_t> to_int16(float value);

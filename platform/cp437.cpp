@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
+
+#include "platform/utf8.h"
 
 namespace vl {
 
@@ -41,24 +44,6 @@ char32_t cp437_to_unicode(std::uint8_t byte) {
   if (byte == 0x7F) return 0x2302;
   if (byte < 0x80) return byte;
   return High[byte - 0x80];
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::string cp437_to_utf8(std::string_view cp437) {
@@ -100,27 +85,9 @@ int cp437_from_unicode(char32_t code_point) {
 }
 
 char32_t first_code_point(const char* text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  if (s[0] < 0x80) return s[0];
-  int length = 0;
-  char32_t cp = 0;
-  if ((s[0] & 0xE0) == 0xC0) {
-    length = 2;
-    cp = s[0] & 0x1F;
-  } else if ((s[0] & 0xF0) == 0xE0) {
-    length = 3;
-    cp = s[0] & 0x0F;
-  } else if ((s[0] & 0xF8) == 0xF0) {
-    length = 4;
-    cp = s[0] & 0x07;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  return cp;
+  const std::string_view view(text);
+  std::size_t at = 0;
+  return view.empty() ? 0 : decode_utf8(view, at).value_or(0);
 }
 
 }  // namespace vl

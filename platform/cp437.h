@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"  // append_utf8, for the callers that came here for it
+
 namespace vl {
 
 // The character that `byte` shows on a PC screen; the control bytes 0x01..0x1F and 0x7F are
@@ -24,8 +26,5 @@ int cp437_from_unicode(char32_t code_point);
 // The first code point of a UTF-8 text (NUL-terminated); 0 when there is none or it is
 // malformed.
 char32_t first_code_point(const char* utf8);
-
-// Appends `code_point` to `out` as UTF-8.
-void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace vl

@@ -4,37 +4,13 @@
 
 #include <string_view>
 
+#include "platform/pc_codes.h"
+
 namespace vl {
 
 namespace {
 
-// Set-1 make codes used by name below.
-enum Scan : std::uint8_t {
-  Esc = 0x01,
-  Key1 = 0x02,
-  Key2 = 0x03,
-  Key6 = 0x07,
-  Minus = 0x0C,
-  Equals = 0x0D,
-  Backspace = 0x0E,
-  Tab = 0x0F,
-  LeftBracket = 0x1A,
-  RightBracket = 0x1B,
-  Enter = 0x1C,
-  Backslash = 0x2B,
-  Slash = 0x35,
-  PadStar = 0x37,
-  Space = 0x39,
-  F1 = 0x3B,
-  F10 = 0x44,
-  PadHome = 0x47,
-  PadMinus = 0x4A,
-  PadFive = 0x4C,
-  PadPlus = 0x4E,
-  PadDel = 0x53,
-  F11 = 0x57,
-  F12 = 0x58,
-};
+using namespace scan;  // make codes by name; the key codes go by bios::
 
 // US characters of the main block by scan code, plain and shifted; blanks have none.
 constexpr std::string_view UsPlain =
@@ -45,8 +21,12 @@ constexpr std::string_view UsShifted =
 static_assert(UsPlain.size() == Space + 1 && UsShifted.size() == Space + 1);
 
 // What Ctrl gives on the cursor block (keypad and grey keys alike), by scan - PadHome.
-constexpr std::uint8_t CtrlCursor[] = {0x77, 0x8D, 0x84, 0,    0x73, 0x8F, 0x74,
-                                       0,    0x75, 0x91, 0x76, 0x92, 0x93};
+constexpr std::uint8_t CtrlCursor[] = {
+    bios::CtrlHome, bios::CtrlUp,      bios::CtrlPgUp,  0,
+    bios::CtrlLeft, bios::CtrlPadFive, bios::CtrlRight, 0,
+    bios::CtrlEnd,  bios::CtrlDown,    bios::CtrlPgDn,  bios::CtrlIns,
+    bios::CtrlDel};
+static_assert(sizeof CtrlCursor == PadDel - PadHome + 1);
 constexpr std::string_view PadCharacters = "789-456+1230.";
 
 bool is_letter(std::uint8_t scan) {
@@ -62,11 +42,17 @@ std::optional<KeyPair> function_key(const KeyEvent& e) {
   const KeyModifiers& m = e.mods;
   if (e.scan >= F1 && e.scan <= F10) {
     const int i = e.scan - F1;
-    const int base = m.alt ? 104 : m.ctrl ? 94 : m.shift ? 84 : 59;
+    const int base = m.alt     ? bios::AltF1
+                     : m.ctrl  ? bios::CtrlF1
+                     : m.shift ? bios::ShiftF1
+                               : bios::F1;
     return extended(static_cast<std::uint8_t>(base + i));
   }
   const int i = e.scan - F11;
-  const int base = m.alt ? 139 : m.ctrl ? 137 : m.shift ? 135 : 133;
+  const int base = m.alt     ? bios::AltF11
+                   : m.ctrl  ? bios::CtrlF11
+                   : m.shift ? bios::ShiftF11
+                             : bios::F11;
   return extended(static_cast<std::uint8_t>(base + i));
 }
 
@@ -74,11 +60,17 @@ std::optional<KeyPair> keypad_key(const KeyEvent& e) {
   const KeyModifiers& m = e.mods;
   switch (e.scan) {
     case PadStar:
-      return m.alt ? extended(PadStar) : m.ctrl ? extended(0x96) : KeyPair{'*', PadStar};
+      return m.alt    ? extended(PadStar)
+             : m.ctrl ? extended(bios::CtrlPadStar)
+                      : KeyPair{'*', PadStar};
     case PadMinus:
-      return m.alt ? extended(PadMinus) : m.ctrl ? extended(0x8E) : KeyPair{'-', PadMinus};
+      return m.alt    ? extended(PadMinus)
+             : m.ctrl ? extended(bios::CtrlPadMinus)
+                      : KeyPair{'-', PadMinus};
     case PadPlus:
-      return m.alt ? extended(PadPlus) : m.ctrl ? extended(0x90) : KeyPair{'+', PadPlus};
+      return m.alt    ? extended(PadPlus)
+             : m.ctrl ? extended(bios::CtrlPadPlus)
+                      : KeyPair{'+', PadPlus};
     default:
       break;
   }
@@ -94,11 +86,15 @@ std::optional<KeyPair> grey_key(const KeyEvent& e) {
   const KeyModifiers& m = e.mods;
   switch (e.scan) {
     case Enter:
-      return m.alt ? extended(0xA6) : m.ctrl ? KeyPair{'\n', 0xE0} : KeyPair{'\r', 0xE0};
+      return m.alt    ? extended(bios::AltPadEnter)
+             : m.ctrl ? KeyPair{'\n', 0xE0}
+                      : KeyPair{'\r', 0xE0};
     case Slash:
-      return m.alt ? extended(0xA4) : m.ctrl ? extended(0x95) : KeyPair{'/', 0xE0};
+      return m.alt    ? extended(bios::AltPadSlash)
+             : m.ctrl ? extended(bios::CtrlPadSlash)
+                      : KeyPair{'/', 0xE0};
     case PadStar:  // PrtSc: only Ctrl+PrtSc reaches the queue
-      if (m.ctrl && !m.alt) return extended(0x72);
+      if (m.ctrl && !m.alt) return extended(bios::CtrlPrtSc);
       return std::nullopt;
     default:
       break;
@@ -106,14 +102,15 @@ std::optional<KeyPair> grey_key(const KeyEvent& e) {
   // The grey cursor block: the keypad's keys without its digit 5, minus and plus.
   if (e.scan < PadHome || e.scan > PadDel || e.scan == PadFive || CtrlCursor[e.scan - PadHome] == 0)
     return std::nullopt;
-  if (m.alt) return extended(static_cast<std::uint8_t>(e.scan + 0x50));
+  if (m.alt) return extended(static_cast<std::uint8_t>(e.scan - PadHome + bios::AltGreyHome));
   if (m.ctrl) return KeyPair{0xE0, CtrlCursor[e.scan - PadHome]};
   return KeyPair{0xE0, e.scan};
 }
 
 std::optional<KeyPair> alt_main_key(std::uint8_t scan) {
-  if (scan >= Key1 && scan <= Equals) return extended(static_cast<std::uint8_t>(scan + 118));
-  if (scan == Tab) return extended(0xA5);
+  if (scan >= Key1 && scan <= Equals)
+    return extended(static_cast<std::uint8_t>(scan - Key1 + bios::AltKey1));
+  if (scan == Tab) return extended(bios::AltTab);
   if (scan == Space) return KeyPair{' ', Space};
   if (us_character(scan, false) != 0) return extended(scan);
   return std::nullopt;
@@ -126,7 +123,7 @@ std::optional<KeyPair> ctrl_main_key(std::uint8_t scan) {
     case Esc:
       return KeyPair{0x1B, Esc};
     case Key2:
-      return extended(3);  // the null character
+      return extended(bios::CtrlTwo);
     case Key6:
       return KeyPair{0x1E, Key6};
     case Minus:
@@ -134,7 +131,7 @@ std::optional<KeyPair> ctrl_main_key(std::uint8_t scan) {
     case Backspace:
       return KeyPair{0x7F, Backspace};
     case Tab:
-      return extended(0x94);
+      return extended(bios::CtrlTab);
     case LeftBracket:
       return KeyPair{0x1B, LeftBracket};
     case RightBracket:
@@ -153,7 +150,7 @@ std::optional<KeyPair> ctrl_main_key(std::uint8_t scan) {
 }  // namespace
 
 std::uint8_t us_character(std::uint8_t scan, bool shift) {
-  if (scan == 0x56) return shift ? '|' : '\\';  // the extra key of 102-key keyboards
+  if (scan == Extra102) return shift ? '|' : '\\';
   if (scan >= UsPlain.size()) return 0;
   const char c = (shift ? UsShifted : UsPlain)[scan];
   if (c == ' ' && scan != Space) return 0;

@@ -2,11 +2,13 @@
 #include "services/line_input.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/pc_codes.h"
 
 namespace vl {
 namespace {
@@ -20,23 +22,6 @@ constexpr std::uint8_t LowerHalfBlock = 0xDC;
 constexpr std::string_view StartAgain =
     "Recommencer depuis le d\x82"
     "but";
-
-// Extended scan codes the editor knows.
-enum Scan : std::uint8_t {
-  ScanF1 = 59,
-  ScanF10 = 68,
-  ScanHome = 71,
-  ScanLeft = 75,
-  ScanRight = 77,
-  ScanEnd = 79,
-  ScanIns = 82,
-  ScanDel = 83,
-  ScanCtrlLeft = 115,
-  ScanCtrlRight = 116,
-  ScanCtrlEnd = 117,
-  ScanF11 = 133,
-  ScanF12 = 134,
-};
 
 enum class Action {
   type,  // the key's byte is entered
@@ -60,76 +45,53 @@ enum class Action {
   refuse,  // dropped with the bell
 };
 
+// What each extended key does; the ones not named ring the bell.
+constexpr std::array<Action, 256> ExtendedActions = [] {
+  std::array<Action, 256> actions{};
+  actions.fill(Action::refuse);
+  actions[bios::Home] = Action::home;
+  actions[bios::Left] = Action::left;
+  actions[bios::Right] = Action::right;
+  actions[bios::End] = Action::end;
+  actions[bios::Ins] = Action::toggle_insert;
+  actions[bios::Del] = Action::del;
+  actions[bios::CtrlLeft] = Action::word_left;
+  actions[bios::CtrlRight] = Action::word_right;
+  actions[bios::CtrlEnd] = Action::cut;
+  for (int f = bios::F1; f <= bios::F10; ++f) actions[static_cast<std::size_t>(f)] = Action::silent;
+  actions[bios::F11] = Action::silent;
+  actions[bios::F12] = Action::silent;
+  return actions;
+}();
+
+// What each control character does (Ctrl with a letter, Enter, Esc, ...); the rest are typed.
+constexpr std::array<Action, 32> ControlActions = [] {
+  std::array<Action, 32> actions{};
+  actions.fill(Action::type);
+  actions[2] = Action::word_left;   // Ctrl+B
+  actions[3] = Action::brk;         // Ctrl+C
+  actions[5] = Action::cut;         // Ctrl+E
+  actions[6] = Action::word_right;  // Ctrl+F
+  for (int refused : {7, 12, 30, 31}) actions[static_cast<std::size_t>(refused)] = Action::refuse;
+  actions[8] = Action::backspace;
+  actions[9] = Action::tab;
+  actions[10] = Action::nothing;  // Ctrl+Enter
+  actions[11] = Action::home;     // Ctrl+K
+  actions[13] = Action::enter;
+  actions[14] = Action::end;                // Ctrl+N
+  actions[18] = Action::toggle_insert;      // Ctrl+R
+  actions[20] = Action::function_key_line;  // Ctrl+T
+  actions[21] = Action::clear;              // Ctrl+U
+  actions[27] = Action::clear;              // Esc
+  actions[28] = Action::right;
+  actions[29] = Action::left;
+  return actions;
+}();
+
 Action classify(const Text& key) {
-  if (key.size() == 2) {
-    const auto scan = static_cast<std::uint8_t>(key[1]);
-    switch (scan) {
-      case ScanHome:
-        return Action::home;
-      case ScanLeft:
-        return Action::left;
-      case ScanRight:
-        return Action::right;
-      case ScanEnd:
-        return Action::end;
-      case ScanIns:
-        return Action::toggle_insert;
-      case ScanDel:
-        return Action::del;
-      case ScanCtrlLeft:
-        return Action::word_left;
-      case ScanCtrlRight:
-        return Action::word_right;
-      case ScanCtrlEnd:
-        return Action::cut;
-      case ScanF11:
-      case ScanF12:
-        return Action::silent;
-      default:
-        if (scan >= ScanF1 && scan <= ScanF10) return Action::silent;
-        return Action::refuse;
-    }
-  }
-  switch (static_cast<std::uint8_t>(key[0])) {
-    case 2:
-      return Action::word_left;
-    case 3:
-      return Action::brk;
-    case 5:
-      return Action::cut;
-    case 6:
-      return Action::word_right;
-    case 7:
-    case 12:
-    case 30:
-    case 31:
-      return Action::refuse;
-    case 8:
-      return Action::backspace;
-    case 9:
-      return Action::tab;
-    case 10:
-      return Action::nothing;
-    case 11:
-      return Action::home;
-    case 13:
-      return Action::enter;
-    case 14:
-      return Action::end;
-    case 18:
-      return Action::toggle_insert;
-    case 20:
-      return Action::function_key_line;
-    case 21:
-    case 27:
-      return Action::clear;
-    case 28:
-      return Action::right;
-    case 29:
-      return Action::left;
-    default:
-      return Action::type;
-  }
+  if (key.size() == 2) return ExtendedActions[static_cast<std::uint8_t>(key[1])];
+  const auto byte = static_cast<std::uint8_t>(key[0]);
+  return byte < ControlActions.size() ? ControlActions[byte] : Action::type;
 }
 
 // Keys that leave insert mode before they act.
@@ -223,7 +185,7 @@ void LineEditor::write_at(std::size_t i, std::uint8_t byte) {
   }
   const Cell c = cell(i);
   if (c.row < 1) return;  // scrolled away above the screen
-  text_.draw_cell(c.row, c.column, byte, screen_.foreground_colour());
+  screen_.draw_glyph(c.row, c.column, byte, screen_.foreground_colour());
 }
 
 // The cursor goes to the cell of the edit position, opening the next row when the position
@@ -232,25 +194,19 @@ void LineEditor::show_position() {
   if (row_index(pos_) >= rows_.size())
     write_at(pos_, pos_ < line_.size() ? static_cast<std::uint8_t>(line_[pos_]) : ' ');
   const Cell c = cell(pos_);
-  text_.cursor() = TextCursor{c.row, c.column};
+  screen_.set_text_cursor({c.row, c.column});
   screen_.present();
 }
 
 // Exclusive-or of the foreground colour: a second call restores the cell.
 void LineEditor::toggle_mark() {
+  static constexpr std::uint8_t WholeCell[GlyphHeight] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF};
   const Cell c = cell(pos_);
   if (c.row < 1) return;
-  const auto ink = static_cast<std::uint8_t>(screen_.foreground_colour());
-  const std::uint8_t* shape = glyph(LowerHalfBlock);
-  Frame& frame = screen_.frame();
-  const int x0 = GlyphWidth * (c.column - 1);
-  const int y0 = GlyphHeight * (c.row - 1);
-  for (int y = 0; y < GlyphHeight; ++y) {
-    const std::uint8_t bits = insert_mode_ ? shape[y] : 0xFF;
-    for (int x = 0; x < GlyphWidth; ++x) {
-      if (bits & (0x80 >> x)) frame.at(x0 + x, y0 + y) ^= ink;
-    }
-  }
+  screen_.xor_cell(c.row, c.column, insert_mode_ ? glyph(LowerHalfBlock) : WholeCell,
+                   screen_.foreground_colour());
   screen_.present();
 }
 
@@ -265,7 +221,7 @@ void LineEditor::draw_function_key_line() {
       if (field < 10 && at == 0) byte = static_cast<std::uint8_t>('0' + field);
       if (field == 10 && at < 2) byte = at == 0 ? '1' : '0';
     }
-    text_.draw_cell(FunctionKeyRow, column, byte, colour);
+    screen_.draw_glyph(FunctionKeyRow, column, byte, colour);
   }
   screen_.present();
 }
@@ -392,11 +348,13 @@ bool LineEditor::act(Action action) {
 }
 
 std::string LineEditor::run() {
-  TextCursor& cursor = text_.cursor();
+  TextCursor cursor = text_.cursor();
   if (cursor.column > TextColumns) {
     // The prompt filled its row: typing starts at column 1 of the next one.
     text_.put_char(' ');
+    cursor = text_.cursor();
     --cursor.column;
+    screen_.set_text_cursor(cursor);
   }
   start_column_ = cursor.column;
   rows_.assign(1, cursor.row);

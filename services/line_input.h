@@ -1,24 +1,16 @@
-// The numeric line input: the line editor and the number reader.
+// The numeric line input: the prompt, the line editor and the asking again.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "services/parse_number.h"
 #include "services/runtime.h"
 #include "services/screen.h"
 #include "services/text.h"
 #include "services/tones.h"
 
 namespace vl {
-
-struct ParseResult {
-  enum class Kind { number, not_a_number, error };
-  Kind kind = Kind::not_a_number;
-  float value = 0.0f;  // for `number`
-  int error = 0;       // for `error`: 6 (overflow) or 13 (type mismatch)
-};
-
-ParseResult parse_number(std::string_view line);
 
 class LineInput {
  public:

@@ -1,5 +1,5 @@
-// The number reader of the line input: one number, in decimal or in base 16 or 8, with an
-// optional type mark, and nothing else on the line.
+#include "services/parse_number.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <limits>
 #include <string>
 
-#include "services/line_input.h"
 #include "services/runtime.h"
 
 namespace vl {

@@ -2,13 +2,32 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "platform/font.h"
 #include "services/flood_fill.h"
+#include "services/round_half_even.h"
 
 namespace vl {
 namespace {
+
+static_assert(GlyphWidth == sizeof(std::uint64_t));
+
+// A glyph row's 8 pixels, leftmost (bit 0x80) first in memory, as 0xFF where the bit is set:
+// a row is drawn with one AND and one store instead of a test for each pixel.
+constexpr std::array<std::uint64_t, 256> GlyphRowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, GlyphWidth> pixels{};
+    for (int x = 0; x < GlyphWidth; ++x) pixels[x] = (bits & (0x80 >> x)) ? 0xFF : 0;
+    masks[bits] = std::bit_cast<std::uint64_t>(pixels);
+  }
+  return masks;
+}();
+constexpr std::uint64_t OnEveryByte = 0x0101010101010101;
 
 constexpr std::array<Rgb6, 16> StandardPalette{{
     {0, 0, 0},
@@ -32,15 +51,6 @@ constexpr std::array<Rgb6, 16> StandardPalette{{
 constexpr std::uint8_t BlankCell = 0x20;
 constexpr std::int16_t Int16Min = -32768;
 constexpr std::int16_t Int16Max = 32767;
-
-// Nearest integer, halves to the even neighbour. The difference from the floor is exact for every
-// float, so the tie test is exact too.
-double round_half_even(double value) {
-  double low = std::floor(value);
-  double rest = value - low;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(low, 2.0) != 0.0)) low += 1.0;
-  return low;
-}
 
 // Nearest integer of num / den (den != 0), halves away from zero.
 std::int64_t divide_round_away(std::int64_t num, std::int64_t den) {
@@ -166,6 +176,37 @@ void Screen::clear_screen() {
   if (graphics_on_) present();
 }
 
+namespace {
+
+// Every point of the circle of radius r around (cx, cy) by the midpoint rule, the eight
+// reflections of each step in turn.
+template <typename Plot>
+void circle_points(int cx, int cy, int r, Plot plot) {
+  int px = 0;
+  int py = r;
+  int d = 1 - r;
+  for (;;) {
+    plot(cx + px, cy + py);
+    plot(cx - px, cy + py);
+    plot(cx + px, cy - py);
+    plot(cx - px, cy - py);
+    plot(cx + py, cy + px);
+    plot(cx - py, cy + px);
+    plot(cx + py, cy - px);
+    plot(cx - py, cy - px);
+    if (px >= py) break;
+    if (d >= 0) {
+      d += 2 * (px - py) + 5;
+      --py;
+    } else {
+      d += 2 * px + 3;
+    }
+    ++px;
+  }
+}
+
+}  // namespace
+
 void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   require_mode();
   int cx = x.pixel();
@@ -177,27 +218,13 @@ void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   if (colour < -1) runtime_.raise_error(IllegalFunctionCall);
   std::uint8_t c = resolve_colour(colour);
 
-  // Midpoint rule; the eight reflections are clipped one by one.
-  int px = 0;
-  int py = r;
-  int d = 1 - r;
-  for (;;) {
-    plot_clipped(cx + px, cy + py, c);
-    plot_clipped(cx - px, cy + py, c);
-    plot_clipped(cx + px, cy - py, c);
-    plot_clipped(cx - px, cy - py, c);
-    plot_clipped(cx + py, cy + px, c);
-    plot_clipped(cx - py, cy + px, c);
-    plot_clipped(cx + py, cy - px, c);
-    plot_clipped(cx - py, cy - px, c);
-    if (px >= py) break;
-    if (d >= 0) {
-      d += 2 * (px - py) + 5;
-      --py;
-    } else {
-      d += 2 * px + 3;
-    }
-    ++px;
+  // Midpoint rule; the eight reflections are clipped one by one, unless the whole circle lies
+  // inside the clip (the title's circles do).
+  if (inside_clip(cx - r, cy - r) && inside_clip(cx + r, cy + r)) {
+    std::uint8_t* const pixels = frame_.pixels.data();
+    circle_points(cx, cy, r, [=](int px, int py) { pixels[py * ScreenWidth + px] = c; });
+  } else {
+    circle_points(cx, cy, r, [&](int px, int py) { plot_clipped(px, py, c); });
   }
   present();
 }
@@ -252,6 +279,42 @@ void Screen::fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
     for (int y = top; y <= bottom; ++y) std::memset(row_of(frame_, y) + left, c, width);
   }
   present();
+}
+
+void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
+  frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
+  const std::uint8_t* shape = glyph(byte);
+  const int x0 = GlyphWidth * (column - 1);
+  const int y0 = GlyphHeight * (row - 1);
+  const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
+  std::uint8_t* line = &frame_.at(x0, y0);
+  for (int y = 0; y < GlyphHeight; ++y, line += ScreenWidth) {
+    const std::uint64_t pixels = GlyphRowMasks[shape[y]] & ink;
+    std::memcpy(line, &pixels, sizeof pixels);
+  }
+}
+
+void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour) {
+  const int x0 = GlyphWidth * (column - 1);
+  const int y0 = GlyphHeight * (row - 1);
+  const auto ink = static_cast<std::uint8_t>(colour);
+  for (int y = 0; y < GlyphHeight; ++y) {
+    for (int x = 0; x < GlyphWidth; ++x) {
+      if (shape[y] & (0x80 >> x)) frame_.at(x0 + x, y0 + y) ^= ink;
+    }
+  }
+}
+
+void Screen::scroll_text_up(int last_row) {
+  std::uint8_t* pixels = frame_.pixels.data();
+  const std::size_t row_bytes = static_cast<std::size_t>(ScreenWidth) * GlyphHeight;
+  const auto moved = static_cast<std::size_t>(last_row - 1);
+  std::memmove(pixels, pixels + row_bytes, row_bytes * moved);
+  std::memset(pixels + row_bytes * moved, 0, row_bytes);
+
+  std::uint8_t* text = frame_.text.data();
+  std::memmove(text, text + TextColumns, TextColumns * moved);
+  std::memset(text + TextColumns * moved, BlankCell, TextColumns);
 }
 
 void Screen::flood_fill(Coord x, Coord y, int fill_colour, int border_colour) {

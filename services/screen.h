@@ -65,11 +65,22 @@ class Screen {
   Point graphics_cursor() const { return graphics_cursor_; }
   const ClipRect& clip_rect() const { return clip_; }
 
-  // The record that the text service draws into, and the call that shows its changes.
-  Frame& frame() { return frame_; }
   const Frame& frame() const { return frame_; }
-  TextCursor& text_cursor() { return text_cursor_; }
+  // Shows the frame as it is now.
   void present() { machine_.present(frame_); }
+
+  // The text cells, for the text service and the line editor: the frame's pixels and its
+  // record of characters change only through these. Rows and columns count from 1.
+  // Draws the glyph of `byte` opaque in `colour` into the cell and records the byte.
+  void draw_glyph(int row, int column, std::uint8_t byte, int colour);
+  // Exclusive-or of `colour` into the cell's pixels that `shape` (16 rows of 8 bits, the
+  // leftmost pixel in the top bit) sets; a second call restores them.
+  void xor_cell(int row, int column, const std::uint8_t* shape, int colour);
+  // Rows 2 to last_row (pixels and characters) move up one row; row 1's are lost; last_row
+  // becomes colour 0 and blank. The rows below last_row are not touched.
+  void scroll_text_up(int last_row);
+  const TextCursor& text_cursor() const { return text_cursor_; }
+  void set_text_cursor(TextCursor cursor) { text_cursor_ = cursor; }
 
   // Most entries flood_fill's work queue may hold (the free memory); error 7 beyond it.
   void set_fill_queue_limit(std::size_t entries) { fill_queue_limit_ = entries; }

@@ -1,9 +1,10 @@
 #include "services/text.h"
 
-#include <cstring>
+#include <array>
 #include <optional>
 
 #include "platform/font.h"
+#include "platform/pc_codes.h"
 
 namespace vl {
 
@@ -14,12 +15,25 @@ constexpr int CellHeight = GlyphHeight;
 constexpr int ViewRows = TextRows - 1;  // rows 1..29 scroll; the last row never does
 static_assert(CellWidth * TextColumns == ScreenWidth && CellHeight * TextRows == ScreenHeight);
 
-// Extended keys that a poll hands on as (0, scan); every other extended key is dropped.
-constexpr bool kept_extended(std::uint8_t scan) {
-  return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-         (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 ||
-         scan == 73 || scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
-}
+// The extended keys that a poll hands on as (0, code); every other extended key is dropped.
+constexpr std::array<bool, 256> KeptExtended = [] {
+  std::array<bool, 256> kept{};
+  auto keep = [&kept](int first, int last) {
+    for (int code = first; code <= last; ++code) kept[static_cast<std::size_t>(code)] = true;
+  };
+  keep(bios::CtrlTwo, bios::CtrlTwo);
+  keep(bios::ShiftTab, bios::ShiftTab);
+  keep(16, 25);  // Alt with the letters of the top row, Q to P
+  keep(30, 38);  // A to L
+  keep(44, 50);  // Z to M
+  keep(bios::F1, bios::F10);
+  for (int code : {bios::Home, bios::Up, bios::PgUp, bios::Left, bios::Right}) keep(code, code);
+  // End, Down, PgDn, Ins, Del; Shift, Ctrl and Alt with F1 to F10; Ctrl with PrtSc and the cursor
+  // keys; Alt with the digits, minus and equals; Ctrl+PgUp; F11, F12 and their Shift, Ctrl and
+  // Alt forms.
+  keep(bios::End, bios::AltF12);
+  return kept;
+}();
 
 }  // namespace
 
@@ -28,49 +42,25 @@ TextService::TextService(Runtime& runtime, Screen& screen, Machine& machine)
   runtime_.set_screen_console(this);
 }
 
-void TextService::draw_cell(int row, int column, std::uint8_t byte, int colour) {
-  Frame& frame = screen_.frame();
-  frame.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
-  const std::uint8_t* rows = glyph(byte);
-  const int x0 = CellWidth * (column - 1);
-  const int y0 = CellHeight * (row - 1);
-  const auto ink = static_cast<std::uint8_t>(colour);
-  for (int y = 0; y < CellHeight; ++y) {
-    std::uint8_t* line = &frame.at(x0, y0 + y);
-    for (int x = 0; x < CellWidth; ++x) line[x] = (rows[y] & (0x80 >> x)) ? ink : 0;
-  }
-}
-
 void TextService::write_char(std::uint8_t byte) {
-  TextCursor& c = cursor();
-  if (c.column > TextColumns) break_line();
-  draw_cell(c.row, c.column, byte, screen_.foreground_colour());
-  ++c.column;
+  if (cursor().column > TextColumns) break_line();
+  const TextCursor c = cursor();
+  screen_.draw_glyph(c.row, c.column, byte, screen_.foreground_colour());
+  screen_.set_text_cursor({c.row, c.column + 1});
   if (runtime_.printer_echo())
     machine_.printer_write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
 void TextService::break_line() {
-  TextCursor& c = cursor();
+  TextCursor c = cursor();
   c.column = 1;
   if (c.row == TextRows) c.row = ViewRows;
   if (c.row == ViewRows)
-    scroll_rows();
+    screen_.scroll_text_up(ViewRows);
   else
     ++c.row;
+  screen_.set_text_cursor(c);
   if (runtime_.printer_echo()) machine_.printer_write("\r\n");
-}
-
-void TextService::scroll_rows() {
-  Frame& frame = screen_.frame();
-  std::uint8_t* pixels = frame.pixels.data();
-  const std::size_t row_bytes = static_cast<std::size_t>(ScreenWidth) * CellHeight;
-  std::memmove(pixels, pixels + row_bytes, row_bytes * (ViewRows - 1));
-  std::memset(pixels + row_bytes * (ViewRows - 1), 0, row_bytes);
-
-  std::uint8_t* text = frame.text.data();
-  std::memmove(text, text + TextColumns, static_cast<std::size_t>(TextColumns) * (ViewRows - 1));
-  std::memset(text + TextColumns * (ViewRows - 1), ' ', TextColumns);
 }
 
 // Before the graphics mode there is no picture to show; the record is still written.
@@ -89,7 +79,7 @@ void TextService::new_line() {
 }
 
 void TextService::scroll_view() {
-  scroll_rows();
+  screen_.scroll_text_up(ViewRows);
   show();
 }
 
@@ -106,7 +96,7 @@ void TextService::move_cursor(int row, int column) {
   if (row < 1 || row > TextRows || (row == TextRows && function_key_line_))
     runtime_.raise_error(IllegalFunctionCall);
   if (column < 1 || column > TextColumns) runtime_.raise_error(IllegalFunctionCall);
-  cursor() = TextCursor{row, column};
+  screen_.set_text_cursor({row, column});
 }
 
 Text TextService::poll_key() {
@@ -119,7 +109,7 @@ Text TextService::poll_key() {
   if (key->ch == 0xFD) return {};
   // The grey keys' prefixes 0xE0 and 0xF0 mark an extended key like 0 does, scan code 0 included.
   if (key->ch == 0 || key->ch == 0xE0 || key->ch == 0xF0) {
-    if (!kept_extended(key->scan)) return {};
+    if (!KeptExtended[key->scan]) return {};
     return Text{'\0', static_cast<char>(key->scan)};
   }
   return Text(1, static_cast<char>(key->ch));

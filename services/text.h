@@ -28,13 +28,9 @@ class TextService final : public ScreenConsole {
   Text char_string(int code);
   static bool text_equal(std::string_view a, std::string_view b) { return a == b; }
 
-  TextCursor& cursor() { return screen_.text_cursor(); }
+  const TextCursor& cursor() const { return screen_.text_cursor(); }
   bool function_key_line() const { return function_key_line_; }
   void set_function_key_line(bool on) { function_key_line_ = on; }
-
-  // Draws the glyph of `byte` into the cell at (row, column) in `colour`, opaque; records the
-  // byte for the screen text. Does not move the cursor.
-  void draw_cell(int row, int column, std::uint8_t byte, int colour);
 
   // ScreenConsole: '\n' is new_line, every other byte put_char.
   void write_console_text(std::string_view cp437) override;
@@ -43,7 +39,6 @@ class TextService final : public ScreenConsole {
   // The drawing steps without showing the picture, so a whole text is shown once.
   void write_char(std::uint8_t byte);
   void break_line();
-  void scroll_rows();
   void show();
 
   Runtime& runtime_;

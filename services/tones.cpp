@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "services/round_half_even.h"
+
 namespace vl {
 
 namespace {
@@ -21,14 +23,6 @@ constexpr int MaxCount = 65'535;  // the 16-bit counts and fields
 constexpr std::uint16_t InaudibleDivisor = 18;
 constexpr int LowestFrequency = 37;
 constexpr int HighestFrequency = 32'767;
-
-// Nearest integer, ties to even, whatever the floating-point rounding mode is.
-double round_half_even(double x) {
-  double r = std::floor(x);
-  const double rest = x - r;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
-  return r;
-}
 
 }  // namespace
 

@@ -213,7 +213,13 @@ TEST(App, HelpAndVersion) {
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   const Outcome version = run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("valounari ", 0), 0u);
+  EXPECT_EQ(version.out.rfind("valounari " VL_VERSION "\n", 0), 0u) << version.out;
+  // The licences of the code and of the font glyphs built into the program.
+  for (const char* term : {"MIT", "Uni2-VGA16", "Bolkhovityanov", "Unifont", "GPL version 2",
+                           "/doc/valounari/copyright"})
+    EXPECT_NE(version.out.find(term), std::string::npos) << term;
+  std::istringstream lines(version.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 // The statuses that a text lists: the numbers that start the lines of its status section.
@@ -236,8 +242,8 @@ TEST(App, ReadmeHelpAndManPageListTheSameStatuses) {
   EXPECT_EQ(statuses_listed(slurp(source + "/README.md"), "Exit status:", "\n\n#",
                             std::regex("\n- ([0-9]+):")),
             expected);
-  EXPECT_EQ(statuses_listed(slurp(source + "/docs/valounari.6"), ".SH EXIT STATUS", "\n.SH",
-                            std::regex("\n([0-9]+) ")),
+  EXPECT_EQ(statuses_listed(slurp(source + "/docs/valounari.6.in"), ".SH EXIT STATUS", "\n.SH",
+                            std::regex("\n\\.B ([0-9]+)\n")),
             expected);
 }
 

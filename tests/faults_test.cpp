@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "tests/support/world.h"
+#include "tests/support/played_game.h"
 
 namespace vl {
 namespace {
@@ -25,10 +25,7 @@ constexpr const char* WinningWalk = "845555688688665456554486";
 
 int play(World& w) {
   Game game(w.s);
-  return run_to_end([&] {
-    w.s.runtime.start();
-    game.run_game();
-  });
+  return test::play_game(w, game);
 }
 
 TEST(NoSoundDevice, TypedAheadWinIsPacedByTheToneClock) {

@@ -10,30 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/board_model.h"
+#include "tests/support/played_game.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/world.h"
 
 namespace vl {
 namespace {
 
 using test::run_to_end;
+using test::text_row;
 using test::World;
 
 constexpr std::uint16_t ClickDivisor = 32248;  // 37 Hz
 constexpr std::uint16_t Divisor100Hz = 11931;
 constexpr std::uint16_t Divisor120Hz = 9943;
 constexpr std::uint16_t Divisor140Hz = 8522;
-
-// The characters of a text row, blanks and never-written cells as ' ', trailing blanks trimmed.
-std::string text_row(const Frame& frame, int row) {
-  std::string text;
-  for (int column = 1; column <= TextColumns; ++column) {
-    const std::uint8_t byte =
-        frame.text[static_cast<std::size_t>((row - 1) * TextColumns + column - 1)];
-    text += byte == 0 ? ' ' : static_cast<char>(byte);
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // The title ended by a key, the board size typed, then the play keys.
 std::string game_script(int n, const std::string& play) {
@@ -62,101 +54,12 @@ int square_y(int n, int r) {
   return 220 - 10 * n + 20 * r;
 }
 
-// --- Walks found by search, so that the key scripts are known to be legal ---------------------
+// --- Walks: searched on the board model (tests/support), so the key scripts are legal ---------
 
-struct Direction {
-  char key;
-  int dc, dr;
-};
-constexpr Direction Directions[] = {{'8', 0, -1}, {'5', 0, 1}, {'4', -1, 0}, {'6', 1, 0}};
-
-class WalkSearch {
- public:
-  enum class Goal { win, boxed_in };
-
-  explicit WalkSearch(int n)
-      : n_(n),
-        start_(static_cast<int>(std::lround((n - 2) / 3.0)) + 1),
-        goal_(n - start_ + 1),
-        threshold_(n * n - 3),
-        visited_(static_cast<std::size_t>((n + 2) * (n + 2)), false) {}
-
-  // A walk from the start that wins (enters the goal as soon as the threshold allows), or one
-  // that reaches the threshold and then is boxed in with the goal not next to the stone.
-  std::optional<std::string> find(Goal goal) {
-    goal_kind_ = goal;
-    keys_.clear();
-    visit(start_, start_, true);
-    if (search(start_, start_, 0)) return keys_;
-    return std::nullopt;
-  }
-
-  int goal() const { return goal_; }
-  int threshold() const { return threshold_; }
-
- private:
-  bool inside(int c, int r) const { return c >= 1 && r >= 1 && c <= n_ && r <= n_; }
-  bool is_goal(int c, int r) const { return c == goal_ && r == goal_; }
-  bool free(int c, int r) const { return inside(c, r) && !is_goal(c, r) && !visited(c, r); }
-  bool visited(int c, int r) const { return visited_[index(c, r)]; }
-  void visit(int c, int r, bool on) { visited_[index(c, r)] = on; }
-  std::size_t index(int c, int r) const { return static_cast<std::size_t>(c * (n_ + 2) + r); }
-  int onward(int c, int r) const {
-    int count = 0;
-    for (const Direction& d : Directions) count += free(c + d.dc, r + d.dr);
-    return count;
-  }
-
-  bool search(int c, int r, int moves) {
-    if (moves >= threshold_) {
-      for (const Direction& d : Directions) {
-        if (is_goal(c + d.dc, r + d.dr)) {
-          if (goal_kind_ == Goal::win) {
-            keys_ += d.key;
-            return true;
-          }
-          return false;  // next to the goal: not boxed in
-        }
-      }
-      if (goal_kind_ == Goal::boxed_in && onward(c, r) == 0) return true;
-    }
-    // Fewest onward squares first: finds long walks quickly.
-    std::vector<const Direction*> order;
-    for (const Direction& d : Directions)
-      if (free(c + d.dc, r + d.dr)) order.push_back(&d);
-    std::stable_sort(order.begin(), order.end(), [&](const Direction* a, const Direction* b) {
-      return onward(c + a->dc, r + a->dr) < onward(c + b->dc, r + b->dr);
-    });
-    for (const Direction* d : order) {
-      visit(c + d->dc, r + d->dr, true);
-      keys_ += d->key;
-      if (search(c + d->dc, r + d->dr, moves + 1)) return true;
-      keys_.pop_back();
-      visit(c + d->dc, r + d->dr, false);
-    }
-    return false;
-  }
-
-  int n_, start_, goal_, threshold_;
-  std::vector<bool> visited_;
-  Goal goal_kind_ = Goal::win;
-  std::string keys_;
-};
-
-// Plays `keys` on a board of size n and returns the exit status.
-struct PlayedGame {
-  PlayedGame(int n, const std::string& keys, const std::string& after = "")
-      : w(game_script(n, "type " + keys + "\n" + after)), g(w.s) {
-    status = run_to_end([&] {
-      w.s.runtime.start();
-      g.run_game();
-    });
-  }
-  World w;
-  Game g;
-  int status = -1;
-  const Frame& frame() const { return w.s.screen.frame(); }
-};
+// Plays `keys` on a board of size n, then `after`.
+test::PlayedGame play_walk(int n, const std::string& keys, const std::string& after = "") {
+  return test::PlayedGame(game_script(n, "type " + keys + "\n" + after));
+}
 
 // --- Outcomes ------------------------------------------------------------------------------
 
@@ -164,22 +67,23 @@ class WonGame : public ::testing::TestWithParam<int> {};
 
 TEST_P(WonGame, EnteringTheGoalAtTheThresholdWins) {
   const int n = GetParam();
-  WalkSearch search(n);
-  const auto walk = search.find(WalkSearch::Goal::win);
+  const test::BoardModel board(n);
+  const auto walk = test::find_walk(n, test::WalkEnd::win);
   ASSERT_TRUE(walk.has_value()) << "no winning walk for N = " << n;
-  ASSERT_GT(static_cast<int>(walk->size()), search.threshold());
+  ASSERT_GT(static_cast<int>(walk->size()), board.threshold());
+  const int goal = n - board.col() + 1;
 
-  PlayedGame game(n, *walk);
+  test::PlayedGame game = play_walk(n, *walk);
   EXPECT_EQ(game.status, 0);
-  EXPECT_EQ(text_row(game.frame(), 4), " Zadej obtiznost (5-17):? " + std::to_string(n));
-  EXPECT_EQ(text_row(game.frame(), 5), " Vyhral jste!");
-  EXPECT_EQ(game.g.moves, static_cast<float>(walk->size()));
-  EXPECT_EQ(game.g.stone_col, static_cast<float>(search.goal()));
-  EXPECT_EQ(game.g.stone_row, static_cast<float>(search.goal()));
-  EXPECT_EQ(game.g.entered_value, SQ_GOAL);
+  EXPECT_EQ(text_row(game.w.s.screen.frame(), 4), " Zadej obtiznost (5-17):? " + std::to_string(n));
+  EXPECT_EQ(text_row(game.w.s.screen.frame(), 5), " Vyhral jste!");
+  EXPECT_EQ(game.game.moves, static_cast<float>(walk->size()));
+  EXPECT_EQ(game.game.stone_col, static_cast<float>(goal));
+  EXPECT_EQ(game.game.stone_row, static_cast<float>(goal));
+  EXPECT_EQ(game.game.entered_value, SQ_GOAL);
 
   // Every square the stone left is filled in colour 9: the whole walk but the goal square.
-  EXPECT_EQ(count_colour(game.frame(), 9, 0, 0, ScreenWidth - 1, ScreenHeight - 1),
+  EXPECT_EQ(count_colour(game.w.s.screen.frame(), 9, 0, 0, ScreenWidth - 1, ScreenHeight - 1),
             static_cast<int>(walk->size()) * 19 * 19);
 
   // The clicks, then the first tone of the win tune; the end cuts the other two.
@@ -199,12 +103,12 @@ INSTANTIATE_TEST_SUITE_P(OddAndEven, WonGame, ::testing::Values(5, 6));
 TEST(LostGame, BoxedInBeforeTheThresholdLoses) {
   // From (2, 2): left, down, right, right, up, up, left, left ends in the corner (1, 1) with
   // every neighbour visited or border after 8 moves.
-  PlayedGame game(5, "45668844");
+  test::PlayedGame game = play_walk(5, "45668844");
   EXPECT_EQ(game.status, 0);
-  EXPECT_EQ(text_row(game.frame(), 5), " Prohral jste.");
-  EXPECT_EQ(game.g.moves, 8.0f);
-  EXPECT_EQ(game.g.stone_col, 1.0f);
-  EXPECT_EQ(game.g.stone_row, 1.0f);
+  EXPECT_EQ(text_row(game.w.s.screen.frame(), 5), " Prohral jste.");
+  EXPECT_EQ(game.game.moves, 8.0f);
+  EXPECT_EQ(game.game.stone_col, 1.0f);
+  EXPECT_EQ(game.game.stone_row, 1.0f);
   const auto heard = tones_heard(game.w.machine);
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard.back(), Divisor140Hz);
@@ -213,18 +117,17 @@ TEST(LostGame, BoxedInBeforeTheThresholdLoses) {
 }
 
 TEST(LostGame, BoxedInAtTheThresholdAwayFromTheGoalLosesToo) {
-  WalkSearch search(5);
-  const auto walk = search.find(WalkSearch::Goal::boxed_in);
+  const auto walk = test::find_walk(5, test::WalkEnd::boxed_in);
   ASSERT_TRUE(walk.has_value());
-  ASSERT_GE(static_cast<int>(walk->size()), search.threshold());
+  ASSERT_GE(static_cast<int>(walk->size()), test::BoardModel(5).threshold());
 
-  PlayedGame game(5, *walk);
+  test::PlayedGame game = play_walk(5, *walk);
   EXPECT_EQ(game.status, 0);
-  EXPECT_EQ(text_row(game.frame(), 5), " Prohral jste.");
-  EXPECT_EQ(game.g.moves, static_cast<float>(walk->size()));
-  EXPECT_GE(game.g.moves, game.g.goal_threshold());
-  EXPECT_EQ(game.g.board.at(4, 4), SQ_GOAL);
-  const float col = game.g.stone_col, row = game.g.stone_row;
+  EXPECT_EQ(text_row(game.w.s.screen.frame(), 5), " Prohral jste.");
+  EXPECT_EQ(game.game.moves, static_cast<float>(walk->size()));
+  EXPECT_GE(game.game.moves, game.game.goal_threshold());
+  EXPECT_EQ(game.game.board.at(4, 4), SQ_GOAL);
+  const float col = game.game.stone_col, row = game.game.stone_row;
   EXPECT_GT(std::abs(col - 4) + std::abs(row - 4), 1.0f) << "the goal is next to the stone";
   EXPECT_EQ(tones_heard(game.w.machine).back(), Divisor140Hz);
 }
@@ -235,29 +138,25 @@ TEST(PlayLoop, RefusedMovesAndOtherKeysChangeNothing) {
   // moves at all: a letter, 9, Enter, the arrow keys.
   const std::string keys =
       "type 446\nkey Up\ntype 5x9\\r\nkey Right\ntype 66888\nkey Left\ntype 44\n";
-  World w(game_script(5, keys));
-  Game g(w.s);
-  const int status = run_to_end([&] {
-    w.s.runtime.start();
-    g.run_game();
-  });
+  test::PlayedGame played(game_script(5, keys));
+  World& w = played.w;
+  Game& g = played.game;
+  const int status = played.status;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text_row(w.s.screen.frame(), 5), " Prohral jste.");
   EXPECT_EQ(g.moves, 8.0f);
   const auto heard = tones_heard(w.machine);
-  EXPECT_LE(std::count(heard.begin(), heard.end(), ClickDivisor), 8);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), ClickDivisor), 8);  // one per accepted move
   EXPECT_EQ(count_colour(w.s.screen.frame(), 9, 0, 0, ScreenWidth - 1, ScreenHeight - 1),
             8 * 19 * 19);
 }
 
 TEST(PlayLoop, TheGoalStaysClosedBelowTheThreshold) {
   // From (2, 2): right, right, down to (4, 3); down onto the goal (4, 4) is refused.
-  World w(game_script(5, "type 6655\nidle\nkey Ctrl+Break\n"));
-  Game g(w.s);
-  const int status = run_to_end([&] {
-    w.s.runtime.start();
-    g.run_game();
-  });
+  test::PlayedGame played(game_script(5, "type 6655\nidle\nkey Ctrl+Break\n"));
+  World& w = played.w;
+  Game& g = played.game;
+  const int status = played.status;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(g.moves, 3.0f);
   EXPECT_EQ(g.stone_col, 4.0f);
@@ -270,12 +169,10 @@ TEST(PlayLoop, TheGoalStaysClosedBelowTheThreshold) {
 }
 
 TEST(PlayLoop, CtrlBreakEndsThePlayWithRuptureAtTheCursor) {
-  World w(game_script(5, "type 6\nidle\nkey Ctrl+Break\n"));
-  Game g(w.s);
-  const int status = run_to_end([&] {
-    w.s.runtime.start();
-    g.run_game();
-  });
+  test::PlayedGame played(game_script(5, "type 6\nidle\nkey Ctrl+Break\n"));
+  World& w = played.w;
+  Game& g = played.game;
+  const int status = played.status;
   EXPECT_EQ(status, 0);
   const Frame& frame = w.s.screen.frame();
   EXPECT_EQ(text_row(frame, 5), "*Rupture*");
@@ -303,14 +200,12 @@ TEST(PlayLoop, CtrlBreakEndsThePlayWithRuptureAtTheCursor) {
 // --- The size prompt -----------------------------------------------------------------------
 
 TEST(SizePrompt, NotANumberOverflowTypeMarkAndOutOfRangeAreAskedAgain) {
-  World w(
+  test::PlayedGame played(
       "idle\nkey Space\nidle\ntype abc\\r\nidle\ntype 1E39\\r\nidle\ntype 5.5%\\r\n"
       "idle\ntype 18\\r\nidle\ntype 7\\r\nidle\nkey Ctrl+Break\n");
-  Game g(w.s);
-  const int status = run_to_end([&] {
-    w.s.runtime.start();
-    g.run_game();
-  });
+  World& w = played.w;
+  Game& g = played.game;
+  const int status = played.status;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(g.board_size, 7.0f);
   EXPECT_EQ(g.end_allowance, 3.0f);
@@ -469,7 +364,7 @@ TEST(Title, TheWaitForAKeyEndsOnlyWithAKey) {
   Game g(w.s);
   w.s.runtime.start();
   g.show_title();
-  EXPECT_GE(w.machine.now(), nearest_machine_time(std::chrono::microseconds{5'000'000}));
+  EXPECT_EQ(w.machine.now(), nearest_machine_time(std::chrono::microseconds{5'000'000}));
   EXPECT_TRUE(w.machine.key_queue().empty());
 }
 

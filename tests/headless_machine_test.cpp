@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "platform/headless/key_script.h"
+#include "platform/headless/png_writer.h"
 
 namespace vl {
 namespace {
@@ -161,22 +164,34 @@ TEST(HeadlessMachine, FullQueueHoldsKeysBackUntilARead) {
   EXPECT_EQ(rest, "bcdefghijklmnop");
 }
 
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(HeadlessMachine, SnapWritesThePictureAtThatMoment) {
+  // Three pictures: one shown before the snap's moment, the one shown at it, one shown after.
   const std::string path = testing::TempDir() + "snap_test.png";
+  const std::string expected_path = testing::TempDir() + "snap_expected.png";
   std::remove(path.c_str());
-  HeadlessMachine m = machine_for("wait 10\nsnap " + path);
-  Frame frame;
+  HeadlessMachine m = machine_for("wait 10\nsnap " + path + "\nwait 10\ntype x");
+  Frame earlier, at_snap, later;
+  earlier.at(1, 1) = 4;
+  at_snap.at(5, 7) = 9;
+  later.at(600, 400) = 12;
   m.enter_display();
-  m.present(frame);
-  m.wait(WaitFor::key_poll);
+  m.present(earlier);
+  m.present(at_snap);
+  m.wait(WaitFor::key_poll);  // to the snap, 10 ms in
+  EXPECT_EQ(m.now(), nearest_machine_time(std::chrono::microseconds{10'000}));
+  m.present(later);
+  m.wait(WaitFor::key_poll);  // to the key, 20 ms in
   EXPECT_TRUE(m.output_errors().empty());
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  unsigned char signature[8] = {};
-  EXPECT_EQ(std::fread(signature, 1, 8, f), 8u);
-  std::fclose(f);
-  EXPECT_EQ(signature[1], 'P');
-  EXPECT_EQ(signature[2], 'N');
+  std::string error;
+  ASSERT_TRUE(write_png(expected_path, at_snap, &error)) << error;
+  const std::string snapped = file_bytes(path);
+  ASSERT_FALSE(snapped.empty());
+  EXPECT_TRUE(snapped == file_bytes(expected_path));
 }
 
 TEST(HeadlessMachine, SnapToAnUnwritablePlaceIsReported) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/font.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/world.h"
 
 namespace vl {
@@ -34,14 +35,7 @@ struct Desk {
 };
 
 std::string row_text(World& w, int row) {
-  const auto& text = w.s.screen.frame().text;
-  std::string out;
-  for (int column = 1; column <= TextColumns; ++column) {
-    const auto byte = text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))];
-    out += byte == 0 ? ' ' : static_cast<char>(byte);
-  }
-  out.erase(out.find_last_not_of(' ') + 1);
-  return out;
+  return test::text_row(w.s.screen.frame(), row);
 }
 
 int bells(World& w) {

@@ -32,6 +32,28 @@ TEST(ToInt16, RoundsToNearestWithHalvesToEven) {
   }
 }
 
+// The rule that pixels, tone lengths and the game's integers share, beyond the 16-bit range too.
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+  const struct {
+    double value, expected;
+  } cases[] = {{2.5, 2},
+               {3.5, 4},
+               {-2.5, -2},
+               {-3.5, -4},
+               {0.49999999999999994, 0},
+               {2.5000000000000004, 3},
+               {1e15 + 0.5, 1e15},
+               {1e15 + 1.5, 1e15 + 2},
+               {4503599627370497.0, 4503599627370497.0},
+               {-0.2, 0},
+               {22.0 * 0.75, 16}};
+  for (const auto& c : cases) EXPECT_EQ(round_half_even(c.value), c.expected) << c.value;
+  EXPECT_EQ(round_half_even(-0.5), 0.0);
+  EXPECT_TRUE(std::isnan(round_half_even(std::nan(""))));
+  EXPECT_EQ(round_half_even(-std::numeric_limits<double>::infinity()),
+            -std::numeric_limits<double>::infinity());
+}
+
 TEST(ToInt16, ValuesBeyondSixteenBitsDoNotConvert) {
   const float cases[] = {32767.5f,  // ties to 32768
                          32768.0f,

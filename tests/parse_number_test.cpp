@@ -1,4 +1,6 @@
 // The number reader: the grammar of a typed number, its type marks and its rounding.
+#include "services/parse_number.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,8 +8,6 @@
 #include <limits>
 #include <random>
 #include <string>
-
-#include "services/line_input.h"
 
 namespace vl {
 namespace {

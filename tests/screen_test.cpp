@@ -97,7 +97,9 @@ bool lit_below(const Frame& frame, int y_from) {
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { screen.enter_graphics_mode(); }
-  Frame& frame() { return screen.frame(); }
+  const Frame& frame() const { return screen.frame(); }
+  // One pixel, drawn as a box of one pixel.
+  void set_pixel(int x, int y, int colour) { screen.fill_box(x, y, x, y, colour); }
   Pixels pixels() const { return {screen.frame().pixels.begin(), screen.frame().pixels.end()}; }
 
   test::World w;
@@ -131,7 +133,7 @@ TEST(EnterGraphicsMode, SetsUpTheScreenRecord) {
   test::World w;
   Screen& screen = w.s.screen;
   screen.set_colour(3);
-  screen.text_cursor() = {7, 9};
+  screen.set_text_cursor({7, 9});
   screen.enter_graphics_mode();
 
   EXPECT_TRUE(screen.in_graphics_mode());
@@ -164,7 +166,7 @@ TEST(EnterGraphicsMode, SetsUpTheScreenRecord) {
 TEST_F(ScreenTest, SecondEnterKeepsThePictureAndSettings) {
   screen.fill_box(10.0f, 10.0f, 20.0f, 20.0f, 4);
   screen.set_colour(3);
-  screen.text_cursor() = {5, 6};
+  screen.set_text_cursor({5, 6});
   screen.draw_line(1.0f, 1.0f, 2.0f, 2.0f);
   const Pixels before = pixels();
   screen.enter_graphics_mode();
@@ -177,8 +179,8 @@ TEST_F(ScreenTest, SecondEnterKeepsThePictureAndSettings) {
 TEST_F(ScreenTest, ClearScreenBlanksPictureAndTextButKeepsTheColour) {
   screen.set_colour(5);
   screen.fill_box(0.0f, 0.0f, 639.0f, 479.0f, 9);
-  frame().text[100] = 'A';
-  screen.text_cursor() = {12, 40};
+  screen.draw_glyph(2, 21, 'A', 15);
+  screen.set_text_cursor({12, 40});
   screen.draw_line(3.0f, 4.0f, 600.0f, 7.0f);
   screen.clear_screen();
   EXPECT_TRUE(lit_pixels(frame()).empty());
@@ -295,8 +297,8 @@ TEST_F(ScreenTest, ColourArgumentsResolveByTheirLowByteLimitedToFifteen) {
                {257, 1}, {271, 15}, {-2, 15}, {-256, 0}, {-255, 1}, {-32768, 0}, {32767, 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
-    frame().at(50, 50) = 9;
-    frame().at(60, 60) = 9;
+    set_pixel(50, 50, 9);
+    set_pixel(60, 60, 9);
     screen.fill_box(50.0f, 50.0f, 50.0f, 50.0f, c.argument);
     EXPECT_EQ(frame().at(50, 50), c.expected);
     screen.draw_line(60.0f, 60.0f, 60.0f, 60.0f, c.argument);
@@ -603,10 +605,10 @@ TEST_F(ScreenTest, FillCoversTheFourConnectedAreaOfRandomShapes) {
     std::mt19937 rng(c.seed);
     std::bernoulli_distribution is_border(c.border_density);
     std::bernoulli_distribution is_other(0.2);
-    for (auto& p : frame().pixels) {
-      p = is_border(rng)  ? static_cast<std::uint8_t>(c.border)
-          : is_other(rng) ? static_cast<std::uint8_t>(c.other)
-                          : 0;
+    for (int y = 0; y < ScreenHeight; ++y) {
+      for (int x = 0; x < ScreenWidth; ++x) {
+        set_pixel(x, y, is_border(rng) ? c.border : is_other(rng) ? c.other : 0);
+      }
     }
     // Walls make long corridors and corners.
     std::uniform_int_distribution<int> x_of(0, 639), y_of(0, 479);
@@ -634,9 +636,9 @@ TEST_F(ScreenTest, FillTurnsPastTheRightEndOfAnUnchangedRunButNotTheLeft) {
   // Row 99: border over 100..130. Row 100: border at 104, 109, 121, 126, the start run 110..120
   // between them, and a pocket of colour 0 on either side. Row 101: fill colour over 105..125.
   screen.draw_line(100.0f, 99.0f, 130.0f, 99.0f, 4);
-  for (int x : {104, 109, 121, 126}) frame().at(x, 100) = 4;
-  frame().at(104, 101) = 4;
-  frame().at(126, 101) = 4;
+  for (int x : {104, 109, 121, 126}) set_pixel(x, 100, 4);
+  set_pixel(104, 101, 4);
+  set_pixel(126, 101, 4);
   screen.draw_line(105.0f, 101.0f, 125.0f, 101.0f, 2);
   screen.draw_line(100.0f, 102.0f, 130.0f, 102.0f, 4);
   Pixels expected = pixels();

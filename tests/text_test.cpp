@@ -9,19 +9,17 @@
 
 #include "platform/font.h"
 #include "platform/pc_keyboard.h"
-#include "support/world.h"
+#include "tests/support/screen_rows.h"
+#include "tests/support/world.h"
 
 namespace vl {
 namespace {
 
 using test::World;
+// Whole rows, blanks included: the blank cells must hold the blank character.
+constexpr auto row_text = test::row_cells;
 
 constexpr int Blank = 0x20;
-
-std::string row_text(const Frame& f, int row) {
-  const auto* cells = &f.text[static_cast<std::size_t>((row - 1) * TextColumns)];
-  return std::string(reinterpret_cast<const char*>(cells), TextColumns);
-}
 
 // `text` at `column` of an otherwise blank row.
 std::string blank_row_with(const std::string& text, int column = 1) {
@@ -57,7 +55,7 @@ bool cell_filled(const Frame& f, int row, int column, int colour) {
 
 struct GraphicsWorld : ::testing::Test {
   GraphicsWorld() { w.s.screen.enter_graphics_mode(); }
-  Frame& frame() { return w.s.screen.frame(); }
+  const Frame& frame() const { return w.s.screen.frame(); }
   TextCursor cursor() { return w.s.text.cursor(); }
   World w;
 };

@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "platform/headless/sound_outputs.h"
+#include "tests/support/played_game.h"
 #include "tests/support/world.h"
 
 namespace vl {
@@ -321,11 +322,7 @@ TEST(Tones, HeldToneWaitLooksAgainAtTheRelease) {
                         "key Ctrl+NumLock\nwait 500\nkey Space\n") +
             after);
     Game game(w.s);
-    ASSERT_EQ(run_to_end([&] {
-                w.s.runtime.start();
-                game.run_game();
-              }),
-              0);
+    ASSERT_EQ(test::play_game(w, game), 0);
 
     std::vector<MachineTime> clicks;
     for (const SpeakerChange& change : w.machine.speaker_log())

@@ -56,32 +56,13 @@ for tool in Xvfb openbox xdotool xprop; do
   fi
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+# shellcheck source=tools/xvfb_session.sh
+source "$(dirname "$0")/../tools/xvfb_session.sh"
+if ! start_xvfb; then
   echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
   [ "$failures" -eq 0 ]
   exit
 fi
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
 HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do

@@ -1,16 +1,90 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those missing.
+# Installs the Debian packages that one kind of work on valounari needs, only those missing.
+#   tools/install-deps.sh [GROUP]...          (no GROUP: check)
+#   tools/install-deps.sh --list [GROUP]...   prints the groups' packages, installs nothing
+# Each group is one line below; "@other" takes in another group's packages. To add a kind of
+# work, add a line (and its name to `order`, for the usage text).
 set -euo pipefail
-packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libsdl2-dev libgtest-dev
-          libgmock-dev libbenchmark-dev console-setup-linux unifont clang libclang-rt-14-dev
-          xvfb xdotool imagemagick openbox x11-utils python3)
+
+declare -A groups=(
+  # Building and playing the game: compiler, CMake, the libraries, the fonts built into it.
+  [play]="build-essential cmake libpng-dev zlib1g-dev libsdl2-dev
+          console-setup-linux unifont"
+  # Every test: GoogleTest, the window under a virtual X server, the installed files' checks.
+  [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils openbox imagemagick python3
+           appstream desktop-file-utils man-db"
+  # The Debian package's build and check (tools/check-deb.sh).
+  [deb]="@play dpkg-dev debhelper fakeroot lintian"
+  # Benchmarks (Google Benchmark; the window's under Xvfb).
+  [bench]="@play libbenchmark-dev xvfb xdotool"
+  # libFuzzer: clang and its sanitizer run-times.
+  [fuzz]="@play clang libclang-rt-14-dev"
+)
+order=(play check deb bench fuzz)
+
+usage() {
+  echo "usage: tools/install-deps.sh [--list] [GROUP]...   groups: ${order[*]}" >&2
+  exit 2
+}
+
+# The packages of a group and of the groups it takes in, once each.
+declare -A seen=()
+packages=()
+add_group() {
+  [ -n "${groups[$1]+set}" ] || { echo "install-deps.sh: no group '$1'" >&2; usage; }
+  local item
+  for item in ${groups[$1]}; do
+    if [[ $item == @* ]]; then
+      add_group "${item#@}"
+    elif [ -z "${seen[$item]+set}" ]; then
+      seen[$item]=1
+      packages+=("$item")
+    fi
+  done
+}
+list=""
+if [ "${1:-}" = --list ]; then
+  list=yes
+  shift
+fi
+[ $# -gt 0 ] || set -- check
+for group in "$@"; do
+  case $group in -h | --help) usage ;; esac
+  add_group "$group"
+done
+
+if [ -n "$list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  {
+    echo "install-deps.sh: no apt-get here, so nothing was installed. For '$*' install, with"
+    echo "your system's package manager, what these Debian packages hold:"
+    printf '  %s\n' "${packages[@]}"
+    echo "then run the make command again; CMake names anything still missing."
+  } >&2
+  exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps.sh: missing packages, and not root and no sudo; as root run:" >&2
+    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+echo "install-deps.sh: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+"${apt_get[@]}" update -qq
+"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"

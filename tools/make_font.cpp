@@ -14,9 +14,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -44,23 +46,6 @@ std::vector<std::uint8_t> read_gzip(const std::string& path) {
 std::uint32_t le32(const std::vector<std::uint8_t>& d, std::size_t at) {
   return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) |
          (static_cast<std::uint32_t>(d[at + 3]) << 24);
-}
-
-// Decodes one UTF-8 character of a PSF2 table; returns nothing for a malformed one.
-std::optional<char32_t> next_utf8(const std::vector<std::uint8_t>& d, std::size_t& at) {
-  std::uint8_t b = d[at++];
-  int extra = b < 0x80             ? 0
-              : (b & 0xE0) == 0xC0 ? 1
-              : (b & 0xF0) == 0xE0 ? 2
-              : (b & 0xF8) == 0xF0 ? 3
-                                   : -1;
-  if (extra < 0) return std::nullopt;
-  char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    if (at >= d.size() || (d[at] & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (d[at++] & 0x3F);
-  }
-  return cp;
 }
 
 // Glyphs of an 8 x 16 PSF1 or PSF2 font by the characters its Unicode table gives them.
@@ -118,7 +103,8 @@ GlyphMap read_psf(const std::string& path) {
           in_sequence = true;
           continue;
         }
-        const auto cp = next_utf8(d, at);
+        const auto cp = vl::decode_utf8(
+            std::string_view(reinterpret_cast<const char*>(d.data()), d.size()), at);
         if (!cp) throw std::runtime_error(path + ": bad UTF-8 in the Unicode table");
         if (!in_sequence) map.emplace(*cp, g);
       }

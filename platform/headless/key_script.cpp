@@ -12,15 +12,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
 
 namespace vl {
 namespace {
 
-constexpr std::uint8_t ScanEsc = 0x01, ScanBackspace = 0x0E, ScanTab = 0x0F, ScanEnter = 0x1C;
-constexpr std::uint8_t ScanCtrl = 0x1D, ScanShift = 0x2A, ScanAlt = 0x38, ScanSpace = 0x39;
-constexpr std::uint8_t ScanPrtSc = 0x37, ScanNumLock = 0x45, ScanBreak = 0x46;
-constexpr std::uint8_t HighestScan = 0x58;
+using namespace scan;
+constexpr std::uint8_t HighestScan = F12;
 
 struct NamedKey {
   std::string_view name;
@@ -30,45 +29,45 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 39> NamedKeys{{
-    {"Shift", ScanShift, false},
-    {"Ctrl", ScanCtrl, false},
-    {"Alt", ScanAlt, false},
-    {"Enter", ScanEnter, false},
-    {"Esc", ScanEsc, false},
-    {"Backspace", ScanBackspace, false},
-    {"Tab", ScanTab, false},
-    {"Space", ScanSpace, false},
-    {"Up", 0x48, true},
-    {"Down", 0x50, true},
-    {"Left", 0x4B, true},
-    {"Right", 0x4D, true},
-    {"Home", 0x47, true},
-    {"End", 0x4F, true},
-    {"PgUp", 0x49, true},
-    {"PgDn", 0x51, true},
-    {"Ins", 0x52, true},
-    {"Del", 0x53, true},
-    {"F11", 0x57, false},
-    {"F12", 0x58, false},
-    {"NumLock", ScanNumLock, false},
-    {"Break", ScanBreak, true},
-    {"PrtSc", ScanPrtSc, true},
-    {"KP0", 0x52, false, true},
-    {"KP1", 0x4F, false, true},
-    {"KP2", 0x50, false, true},
-    {"KP3", 0x51, false, true},
-    {"KP4", 0x4B, false, true},
-    {"KP5", 0x4C, false, true},
-    {"KP6", 0x4D, false, true},
-    {"KP7", 0x47, false, true},
-    {"KP8", 0x48, false, true},
-    {"KP9", 0x49, false, true},
-    {"KP.", 0x53, false, true},
-    {"KPEnter", ScanEnter, true, true},
-    {"KP+", 0x4E, false, true},
-    {"KP-", 0x4A, false, true},
-    {"KP*", ScanPrtSc, false, true},
-    {"KP/", 0x35, true, true},
+    {"Shift", LeftShift, false},
+    {"Ctrl", Ctrl, false},
+    {"Alt", Alt, false},
+    {"Enter", Enter, false},
+    {"Esc", Esc, false},
+    {"Backspace", Backspace, false},
+    {"Tab", Tab, false},
+    {"Space", Space, false},
+    {"Up", PadUp, true},
+    {"Down", PadDown, true},
+    {"Left", PadLeft, true},
+    {"Right", PadRight, true},
+    {"Home", PadHome, true},
+    {"End", PadEnd, true},
+    {"PgUp", PadPgUp, true},
+    {"PgDn", PadPgDn, true},
+    {"Ins", PadIns, true},
+    {"Del", PadDel, true},
+    {"F11", F11, false},
+    {"F12", F12, false},
+    {"NumLock", NumLock, false},
+    {"Break", ScrollLock, true},
+    {"PrtSc", PadStar, true},
+    {"KP0", PadIns, false, true},
+    {"KP1", PadEnd, false, true},
+    {"KP2", PadDown, false, true},
+    {"KP3", PadPgDn, false, true},
+    {"KP4", PadLeft, false, true},
+    {"KP5", PadFive, false, true},
+    {"KP6", PadRight, false, true},
+    {"KP7", PadHome, false, true},
+    {"KP8", PadUp, false, true},
+    {"KP9", PadPgUp, false, true},
+    {"KP.", PadDel, false, true},
+    {"KPEnter", Enter, true, true},
+    {"KP+", PadPlus, false, true},
+    {"KP-", PadMinus, false, true},
+    {"KP*", PadStar, false, true},
+    {"KP/", Slash, true, true},
 }};
 
 [[noreturn]] void fail(int line, const std::string& message) {
@@ -111,45 +110,51 @@ bool iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
+// For each byte, the first key that types it on the US layout, by rising scan code and unshifted
+// before shifted; the keypad is left to the main block. Made once: scripts type many bytes.
+const std::array<std::optional<KeyChord>, 256>& us_chords() {
+  static const std::array<std::optional<KeyChord>, 256> chords = [] {
+    std::array<std::optional<KeyChord>, 256> found;
+    for (std::uint8_t scan = 1; scan <= HighestScan; ++scan) {
+      if (scan >= PadHome && scan <= PadDel) continue;
+      for (bool shift : {false, true}) {
+        std::optional<KeyChord>& entry = found[us_character(scan, shift)];
+        if (entry) continue;
+        entry.emplace();
+        entry->scan = scan;
+        entry->mods.shift = shift;
+      }
+    }
+    return found;
+  }();
+  return chords;
+}
+
 // The key that types `byte` on the US layout, or a key of the player's layout for the rest.
 KeyChord chord_for_byte(std::uint8_t byte) {
   KeyChord chord;
   switch (byte) {
     case '\r':
-      chord.scan = ScanEnter;
+      chord.scan = Enter;
       return chord;
     case '\t':
-      chord.scan = ScanTab;
+      chord.scan = Tab;
       return chord;
     case 0x1B:
-      chord.scan = ScanEsc;
+      chord.scan = Esc;
       return chord;
     case '\b':
-      chord.scan = ScanBackspace;
+      chord.scan = Backspace;
       return chord;
     default:
       break;
   }
-  for (std::uint8_t scan = 1; scan <= HighestScan; ++scan) {
-    if (scan >= 0x47 && scan <= 0x53) continue;  // prefer the main block to the keypad
-    if (us_character(scan, false) == byte) {
-      chord.scan = scan;
-      return chord;
-    }
-    if (us_character(scan, true) == byte) {
-      chord.scan = scan;
-      chord.mods.shift = true;
-      return chord;
-    }
-  }
-  if (byte >= 1 && byte <= 26) {  // Ctrl with a letter
-    for (std::uint8_t scan = 1; scan <= HighestScan; ++scan) {
-      if (us_character(scan, false) == 'a' + byte - 1) {
-        chord.scan = scan;
-        chord.mods.ctrl = true;
-        return chord;
-      }
-    }
+  const auto& us = us_chords();
+  if (us[byte]) return *us[byte];
+  if (byte >= 1 && byte <= 26 && us['a' + byte - 1]) {  // Ctrl with a letter
+    chord = *us['a' + byte - 1];
+    chord.mods.ctrl = true;
+    return chord;
   }
   chord.scan = 0;
   chord.layout_char = byte;
@@ -232,7 +237,7 @@ KeyChord parse_chord(std::string_view written, int line) {
     int number = 0;
     auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
     if (error == std::errc{} && end == name.data() + name.size() && number >= 1 && number <= 10) {
-      chord.scan = static_cast<std::uint8_t>(0x3A + number);
+      chord.scan = static_cast<std::uint8_t>(F1 + number - 1);
       return chord;
     }
   }
@@ -255,9 +260,7 @@ KeyPress press_events(const KeyChord& chord) {
     press.events[press.count++] = KeyEvent{scan, extended, down, state, layout_char};
   };
   const std::array<std::pair<bool KeyModifiers::*, std::uint8_t>, 3> modifiers{
-      {{&KeyModifiers::ctrl, ScanCtrl},
-       {&KeyModifiers::shift, ScanShift},
-       {&KeyModifiers::alt, ScanAlt}}};
+      {{&KeyModifiers::ctrl, Ctrl}, {&KeyModifiers::shift, LeftShift}, {&KeyModifiers::alt, Alt}}};
   for (auto [flag, scan] : modifiers) {
     if (chord.mods.*flag) {
       state.*flag = true;
@@ -276,9 +279,9 @@ KeyPress press_events(const KeyChord& chord) {
 }
 
 bool needs_room(const KeyChord& chord) {
-  const bool takes_no_room = (chord.scan == ScanBreak && chord.mods.ctrl) ||
-                             chord.scan == ScanNumLock || chord.scan == ScanShift ||
-                             chord.scan == ScanCtrl || chord.scan == ScanAlt;
+  const bool takes_no_room = (chord.scan == ScrollLock && chord.mods.ctrl) ||
+                             chord.scan == NumLock || chord.scan == LeftShift ||
+                             chord.scan == Ctrl || chord.scan == Alt;
   return !takes_no_room;
 }
 

@@ -5,13 +5,10 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/pc_codes.h"
 
 namespace vl {
 namespace {
-
-constexpr std::uint8_t ScanNumLock = 0x45;
-constexpr std::uint8_t ScanScrollLock = 0x46;  // with E0: Break
-constexpr std::uint8_t ScanPrtSc = 0x37;       // with E0
 
 KeyModifiers modifiers(Uint16 mod) {
   KeyModifiers m;
@@ -49,6 +46,7 @@ bool is_keypad_cursor(SDL_Scancode code) {
 }  // namespace
 
 std::optional<PcScan> pc_scan(SDL_Scancode code) {
+  using namespace scan;
   // Letters and digits run in SDL's (USB) order, not in the PC's.
   static constexpr std::array<std::uint8_t, 26> Letters = {
       0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
@@ -56,131 +54,78 @@ std::optional<PcScan> pc_scan(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
     return PcScan{Letters[static_cast<std::size_t>(code - SDL_SCANCODE_A)]};
   if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0)
-    return PcScan{static_cast<std::uint8_t>(0x02 + (code - SDL_SCANCODE_1))};
+    return PcScan{static_cast<std::uint8_t>(Key1 + (code - SDL_SCANCODE_1))};
   if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10)
-    return PcScan{static_cast<std::uint8_t>(0x3B + (code - SDL_SCANCODE_F1))};
-  switch (code) {
-    case SDL_SCANCODE_RETURN:
-      return PcScan{0x1C};
-    case SDL_SCANCODE_ESCAPE:
-      return PcScan{0x01};
-    case SDL_SCANCODE_BACKSPACE:
-      return PcScan{0x0E};
-    case SDL_SCANCODE_TAB:
-      return PcScan{0x0F};
-    case SDL_SCANCODE_SPACE:
-      return PcScan{0x39};
-    case SDL_SCANCODE_MINUS:
-      return PcScan{0x0C};
-    case SDL_SCANCODE_EQUALS:
-      return PcScan{0x0D};
-    case SDL_SCANCODE_LEFTBRACKET:
-      return PcScan{0x1A};
-    case SDL_SCANCODE_RIGHTBRACKET:
-      return PcScan{0x1B};
-    case SDL_SCANCODE_BACKSLASH:
-      return PcScan{0x2B};
-    case SDL_SCANCODE_NONUSHASH:
-      return PcScan{0x2B};
-    case SDL_SCANCODE_SEMICOLON:
-      return PcScan{0x27};
-    case SDL_SCANCODE_APOSTROPHE:
-      return PcScan{0x28};
-    case SDL_SCANCODE_GRAVE:
-      return PcScan{0x29};
-    case SDL_SCANCODE_COMMA:
-      return PcScan{0x33};
-    case SDL_SCANCODE_PERIOD:
-      return PcScan{0x34};
-    case SDL_SCANCODE_SLASH:
-      return PcScan{0x35};
-    case SDL_SCANCODE_NONUSBACKSLASH:
-      return PcScan{0x56};
-    case SDL_SCANCODE_CAPSLOCK:
-      return PcScan{0x3A};
-    case SDL_SCANCODE_F11:
-      return PcScan{0x57};
-    case SDL_SCANCODE_F12:
-      return PcScan{0x58};
-    case SDL_SCANCODE_PRINTSCREEN:
-      return PcScan{ScanPrtSc, true};
-    case SDL_SCANCODE_SCROLLLOCK:
-      return PcScan{ScanScrollLock};
-    case SDL_SCANCODE_INSERT:
-      return PcScan{0x52, true};
-    case SDL_SCANCODE_HOME:
-      return PcScan{0x47, true};
-    case SDL_SCANCODE_PAGEUP:
-      return PcScan{0x49, true};
-    case SDL_SCANCODE_DELETE:
-      return PcScan{0x53, true};
-    case SDL_SCANCODE_END:
-      return PcScan{0x4F, true};
-    case SDL_SCANCODE_PAGEDOWN:
-      return PcScan{0x51, true};
-    case SDL_SCANCODE_RIGHT:
-      return PcScan{0x4D, true};
-    case SDL_SCANCODE_LEFT:
-      return PcScan{0x4B, true};
-    case SDL_SCANCODE_DOWN:
-      return PcScan{0x50, true};
-    case SDL_SCANCODE_UP:
-      return PcScan{0x48, true};
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-      return PcScan{ScanNumLock};
-    case SDL_SCANCODE_KP_DIVIDE:
-      return PcScan{0x35, true};
-    case SDL_SCANCODE_KP_MULTIPLY:
-      return PcScan{0x37};
-    case SDL_SCANCODE_KP_MINUS:
-      return PcScan{0x4A};
-    case SDL_SCANCODE_KP_PLUS:
-      return PcScan{0x4E};
-    case SDL_SCANCODE_KP_ENTER:
-      return PcScan{0x1C, true};
-    case SDL_SCANCODE_KP_1:
-      return PcScan{0x4F};
-    case SDL_SCANCODE_KP_2:
-      return PcScan{0x50};
-    case SDL_SCANCODE_KP_3:
-      return PcScan{0x51};
-    case SDL_SCANCODE_KP_4:
-      return PcScan{0x4B};
-    case SDL_SCANCODE_KP_5:
-      return PcScan{0x4C};
-    case SDL_SCANCODE_KP_6:
-      return PcScan{0x4D};
-    case SDL_SCANCODE_KP_7:
-      return PcScan{0x47};
-    case SDL_SCANCODE_KP_8:
-      return PcScan{0x48};
-    case SDL_SCANCODE_KP_9:
-      return PcScan{0x49};
-    case SDL_SCANCODE_KP_0:
-      return PcScan{0x52};
-    case SDL_SCANCODE_KP_PERIOD:
-      return PcScan{0x53};
-    case SDL_SCANCODE_LCTRL:
-      return PcScan{0x1D};
-    case SDL_SCANCODE_RCTRL:
-      return PcScan{0x1D, true};
-    case SDL_SCANCODE_LSHIFT:
-      return PcScan{0x2A};
-    case SDL_SCANCODE_RSHIFT:
-      return PcScan{0x36};
-    case SDL_SCANCODE_LALT:
-      return PcScan{0x38};
-    case SDL_SCANCODE_RALT:
-      return PcScan{0x38, true};
-    case SDL_SCANCODE_LGUI:
-      return PcScan{0x5B, true};
-    case SDL_SCANCODE_RGUI:
-      return PcScan{0x5C, true};
-    case SDL_SCANCODE_APPLICATION:
-      return PcScan{0x5D, true};
-    default:
-      return std::nullopt;
-  }
+    return PcScan{static_cast<std::uint8_t>(F1 + (code - SDL_SCANCODE_F1))};
+
+  struct Entry {
+    SDL_Scancode sdl;
+    PcScan pc;
+  };
+  static constexpr Entry Others[] = {
+      {SDL_SCANCODE_RETURN, {Enter}},
+      {SDL_SCANCODE_ESCAPE, {Esc}},
+      {SDL_SCANCODE_BACKSPACE, {Backspace}},
+      {SDL_SCANCODE_TAB, {Tab}},
+      {SDL_SCANCODE_SPACE, {Space}},
+      {SDL_SCANCODE_MINUS, {Minus}},
+      {SDL_SCANCODE_EQUALS, {Equals}},
+      {SDL_SCANCODE_LEFTBRACKET, {LeftBracket}},
+      {SDL_SCANCODE_RIGHTBRACKET, {RightBracket}},
+      {SDL_SCANCODE_BACKSLASH, {Backslash}},
+      {SDL_SCANCODE_NONUSHASH, {Backslash}},
+      {SDL_SCANCODE_SEMICOLON, {Semicolon}},
+      {SDL_SCANCODE_APOSTROPHE, {Apostrophe}},
+      {SDL_SCANCODE_GRAVE, {Grave}},
+      {SDL_SCANCODE_COMMA, {Comma}},
+      {SDL_SCANCODE_PERIOD, {Period}},
+      {SDL_SCANCODE_SLASH, {Slash}},
+      {SDL_SCANCODE_NONUSBACKSLASH, {Extra102}},
+      {SDL_SCANCODE_CAPSLOCK, {CapsLock}},
+      {SDL_SCANCODE_F11, {F11}},
+      {SDL_SCANCODE_F12, {F12}},
+      {SDL_SCANCODE_PRINTSCREEN, {PadStar, true}},
+      {SDL_SCANCODE_SCROLLLOCK, {ScrollLock}},
+      {SDL_SCANCODE_INSERT, {PadIns, true}},
+      {SDL_SCANCODE_HOME, {PadHome, true}},
+      {SDL_SCANCODE_PAGEUP, {PadPgUp, true}},
+      {SDL_SCANCODE_DELETE, {PadDel, true}},
+      {SDL_SCANCODE_END, {PadEnd, true}},
+      {SDL_SCANCODE_PAGEDOWN, {PadPgDn, true}},
+      {SDL_SCANCODE_RIGHT, {PadRight, true}},
+      {SDL_SCANCODE_LEFT, {PadLeft, true}},
+      {SDL_SCANCODE_DOWN, {PadDown, true}},
+      {SDL_SCANCODE_UP, {PadUp, true}},
+      {SDL_SCANCODE_NUMLOCKCLEAR, {NumLock}},
+      {SDL_SCANCODE_KP_DIVIDE, {Slash, true}},
+      {SDL_SCANCODE_KP_MULTIPLY, {PadStar}},
+      {SDL_SCANCODE_KP_MINUS, {PadMinus}},
+      {SDL_SCANCODE_KP_PLUS, {PadPlus}},
+      {SDL_SCANCODE_KP_ENTER, {Enter, true}},
+      {SDL_SCANCODE_KP_1, {PadEnd}},
+      {SDL_SCANCODE_KP_2, {PadDown}},
+      {SDL_SCANCODE_KP_3, {PadPgDn}},
+      {SDL_SCANCODE_KP_4, {PadLeft}},
+      {SDL_SCANCODE_KP_5, {PadFive}},
+      {SDL_SCANCODE_KP_6, {PadRight}},
+      {SDL_SCANCODE_KP_7, {PadHome}},
+      {SDL_SCANCODE_KP_8, {PadUp}},
+      {SDL_SCANCODE_KP_9, {PadPgUp}},
+      {SDL_SCANCODE_KP_0, {PadIns}},
+      {SDL_SCANCODE_KP_PERIOD, {PadDel}},
+      {SDL_SCANCODE_LCTRL, {Ctrl}},
+      {SDL_SCANCODE_RCTRL, {Ctrl, true}},
+      {SDL_SCANCODE_LSHIFT, {LeftShift}},
+      {SDL_SCANCODE_RSHIFT, {RightShift}},
+      {SDL_SCANCODE_LALT, {Alt}},
+      {SDL_SCANCODE_RALT, {Alt, true}},
+      {SDL_SCANCODE_LGUI, {LeftGui, true}},
+      {SDL_SCANCODE_RGUI, {RightGui, true}},
+      {SDL_SCANCODE_APPLICATION, {Menu, true}},
+  };
+  for (const Entry& e : Others)
+    if (e.sdl == code) return e.pc;
+  return std::nullopt;
 }
 
 void KeyReader::on_event(const SDL_Event& event, std::vector<ReadKey>& out) {
@@ -251,15 +196,15 @@ void KeyReader::on_key(const SDL_KeyboardEvent& key, std::vector<ReadKey>& out) 
   std::optional<PcScan> whole;
   if (code == SDL_SCANCODE_PAUSE) {
     if (mods.ctrl) {
-      whole = PcScan{ScanScrollLock, true};  // Ctrl+Break
+      whole = PcScan{scan::ScrollLock, true};  // Ctrl+Break
     } else {
-      whole = PcScan{ScanNumLock};  // the Pause key sends what Ctrl+Num Lock sends
+      whole = PcScan{scan::NumLock};  // the Pause key sends what Ctrl+Num Lock sends
       mods.ctrl = true;
     }
   } else if (mods.ctrl && mods.alt) {
-    if (code == SDL_SCANCODE_B) whole = PcScan{ScanScrollLock, true};
-    if (code == SDL_SCANCODE_P) whole = PcScan{ScanNumLock};
-    if (code == SDL_SCANCODE_R) whole = PcScan{ScanPrtSc, true};
+    if (code == SDL_SCANCODE_B) whole = PcScan{scan::ScrollLock, true};
+    if (code == SDL_SCANCODE_P) whole = PcScan{scan::NumLock};
+    if (code == SDL_SCANCODE_R) whole = PcScan{scan::PadStar, true};
     if (whole) mods.alt = false;
   }
   if (whole) {

@@ -54,7 +54,19 @@ void SoundClock::change(SpeakerChange::Kind kind, std::uint16_t divisor) {
   if (!streaming_) return;
   // Stamped under the lock, so a block cannot be rendered between the stamp and the push.
   std::lock_guard lock(mutex_);
-  pending_.push_back(SpeakerChange{now(), kind, divisor});
+  MachineTime at = now();
+  if (kind != SpeakerChange::Kind::bell) at = speaker_stamp(at);
+  pending_.push_back(SpeakerChange{at, kind, divisor});
+}
+
+MachineTime SoundClock::speaker_stamp(MachineTime at) {
+  // now() on the game thread is the start of the block in the making, while a tick in that
+  // block is stamped later, at its own time. A speaker change that comes after a tick's (the
+  // game stopping the sound once the tick is done) must not sort before it, or the tick's
+  // "on" would outlast the game's "off".
+  at = std::max(at, last_speaker_at_);
+  last_speaker_at_ = at;
+  return at;
 }
 
 void SoundClock::wait_no_tick(std::unique_lock<std::mutex>& lock) {
@@ -85,9 +97,10 @@ void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at, bool to_
   {
     std::lock_guard lock(mutex_);
     if (to_sound && done.speaker != ToneTick::Speaker::unchanged) {
+      const MachineTime stamp = speaker_stamp(at);
       pending_.push_back(done.speaker == ToneTick::Speaker::on
-                             ? SpeakerChange{at, SpeakerChange::Kind::on, done.divisor}
-                             : SpeakerChange{at, SpeakerChange::Kind::off, 0});
+                             ? SpeakerChange{stamp, SpeakerChange::Kind::on, done.divisor}
+                             : SpeakerChange{stamp, SpeakerChange::Kind::off, 0});
     }
     if (done.stop_clock && listener_ == listener) listener_ = nullptr;
     in_tick_ = false;

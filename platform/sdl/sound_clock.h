@@ -72,6 +72,8 @@ class SoundClock {
   // `to_sound`: the tick runs inside fill(), so its change goes to the synth.
   void fire_tick(ToneClockListener* listener, MachineTime at, bool to_sound);
   void wait_no_tick(std::unique_lock<std::mutex>& lock);
+  // The stamp of a speaker change made at `at`: never before the last one (under mutex_).
+  MachineTime speaker_stamp(MachineTime at);
   void timer_thread();
   MachineTime steady_now() const;
 
@@ -85,6 +87,7 @@ class SoundClock {
   std::condition_variable timer_cv_;
   ToneClockListener* listener_ = nullptr;
   MachineTime next_tick_at_{};
+  MachineTime last_speaker_at_{};  // the latest speaker change's stamp
   bool in_tick_ = false;
   bool quit_ = false;
   SpeakerSynth synth_;

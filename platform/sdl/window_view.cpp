@@ -4,10 +4,21 @@
 #include <string>
 
 #include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/x11_watch.h"
 
 namespace vl {
 namespace {
+
+// The icon drawn from the title; a window without it still plays.
+void set_icon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(WindowIconRgba), WindowIconSide, WindowIconSide, 32,
+      WindowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 int fitting_scale() {
   SDL_Rect usable{};
@@ -33,6 +44,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("valounari", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * scale, ScreenHeight * scale, flags);
+  if (window_ != nullptr) set_icon(window_);
   if (window_ != nullptr) {
     watch_x11_window(window_);
     renderer_ = create_renderer(window_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/key_script.h"
@@ -11,7 +12,9 @@ namespace vl::test {
 
 struct World {
   explicit World(std::string_view script = "", bool redirected = false)
-      : machine(parse_key_script(script), redirected), s(machine) {}
+      : World(parse_key_script(script), redirected) {}
+  explicit World(KeyScript script, bool redirected = false)
+      : machine(std::move(script), redirected), s(machine) {}
 
   HeadlessMachine machine;
   Services s;

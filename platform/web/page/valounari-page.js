@@ -12,6 +12,8 @@ const valounariPage = (() => {
   const LeadSeconds = 0.075;
   // An audio clock that has not moved for this long is taken to have stopped.
   const AudioStallMs = 250;
+  // Silence after which the AudioContext is suspended.
+  const SuspendAfterMs = 4000;
 
   const game = document.getElementById('game');
   const canvas = document.getElementById('screen');
@@ -70,12 +72,13 @@ const valounariPage = (() => {
     }
     const t = Math.max(clock.last, raw + clock.offset);
     clock.last = t;
+    if (live && pendingPlays.length > 0) flushPending();
     return t;
   }
 
+  // The module renders sound whenever the page has an AudioContext, running or not.
   function soundLive() {
-    clockMs();
-    return clock.source === 'audio';
+    return !!audio && audio.state !== 'closed';
   }
 
   // The browser lets sound start only from a gesture: the first key or click.
@@ -89,27 +92,69 @@ const valounariPage = (() => {
         gain.gain.value = muted ? 0 : 1;
         gain.connect(audio.destination);
       }
-      if (audio.state === 'suspended') audio.resume().catch(() => {});
+      resumeSound();
     } catch (e) {
       audio = null;  // no sound on this browser; the clock stays on performance.now()
     }
   }
 
+  function resumeSound() {
+    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+  }
+
+  // Sound rendered while the context was not running yet (just after the gesture, or waking
+  // after a pause): played as soon as the audio clock runs, at most a second of it.
+  let pendingPlays = [];
+  function flushPending() {
+    const pending = pendingPlays;
+    pendingPlays = [];
+    for (const p of pending) schedule(p.samples, p.startMs);
+  }
+
   function play(samples, startMs) {
-    if (!audio || clock.source !== 'audio') return;
+    if (!soundLive()) return;
+    clockMs();
+    if (clock.source !== 'audio') {
+      pendingPlays.push({samples: samples.slice(), startMs});
+      while (startMs - pendingPlays[0].startMs > 1000) pendingPlays.shift();
+      resumeSound();  // after the first gesture the page may resume without a new one
+      return;
+    }
+    schedule(samples, startMs);
+  }
+
+  // A piece that continues the one before keeps its shift, so the wave stays whole; a piece
+  // after a pause starts on time again. A piece that would start late is delayed, not cut.
+  const segment = {endMs: -1, shift: 0};
+  function schedule(samples, startMs) {
     const frames = samples.length;
     const when = (startMs - clock.offset) / 1000 + LeadSeconds;
     const now = audio.currentTime;
-    const late = Math.max(0, now - when);
-    if (late * SampleRate >= frames) return;
+    if (Math.abs(startMs - segment.endMs) > 0.05) segment.shift = 0;
+    segment.shift = Math.max(segment.shift, now + 0.005 - when);
+    segment.endMs = startMs + frames * 1000 / SampleRate;
     const buffer = audio.createBuffer(1, frames, SampleRate);
     const data = buffer.getChannelData(0);
     for (let i = 0; i < frames; ++i) data[i] = samples[i] / 32768;
     const source = audio.createBufferSource();
     source.buffer = buffer;
     source.connect(gain);
-    source.start(Math.max(when, now), late);
+    source.start(when + segment.shift);
     ++buffersPlayed;
+    planSuspend(when + segment.shift + frames / SampleRate);
+  }
+
+  // A running AudioContext keeps the browser's audio threads busy even in silence: after a few
+  // seconds without sound it is suspended, and resumed by the next sound or gesture. Machine
+  // time meanwhile runs on performance.now(), carried on without a jump.
+  let suspendTimer = null;
+  function planSuspend(endTime) {
+    if (suspendTimer !== null) clearTimeout(suspendTimer);
+    const ms = (endTime - audio.currentTime) * 1000 + SuspendAfterMs;
+    suspendTimer = setTimeout(() => {
+      suspendTimer = null;
+      if (audio.state === 'running' && pendingPlays.length === 0) audio.suspend().catch(() => {});
+    }, ms);
   }
   let buffersPlayed = 0;
 
@@ -134,12 +179,12 @@ const valounariPage = (() => {
       requestAnimationFrame(drawFrame);
     }
   }
-  function drawFrame(time) {
+  function drawFrame() {
     if (!framePending) return;
     framePending = false;
     context.putImageData(image, 0, 0);
     if (latency.keyAt !== null) {
-      latency.samples.push(time - latency.keyAt);
+      latency.samples.push(performance.now() - latency.keyAt);
       latency.keyAt = null;
     }
     if (!firstCircleAt && hasInk()) firstCircleAt = performance.now();
@@ -156,17 +201,23 @@ const valounariPage = (() => {
   // Key-to-canvas latency: from a key's event to the frame that shows what it drew.
   const latency = {keyAt: null, samples: []};
 
-  // Whole steps of 640 x 480 that fit; below one step (a phone), whatever fits.
+  // Whole steps of 640 x 480 that fit, in the screen's own pixels so that every picture pixel
+  // covers the same number of them; below one step (a phone), whatever fits.
   function fit() {
     const stage = canvas.parentElement;
-    const w = stage.clientWidth;
-    const h = stage.clientHeight;
+    const ratio = window.devicePixelRatio || 1;
+    const w = stage.clientWidth * ratio;
+    const h = stage.clientHeight * ratio;
     let scale = Math.min(w / Width, h / Height);
     if (scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = `${Math.floor(Width * scale)}px`;
-    canvas.style.height = `${Math.floor(Height * scale)}px`;
+    canvas.style.width = `${Width * scale / ratio}px`;
+    canvas.style.height = `${Height * scale / ratio}px`;
   }
   window.addEventListener('resize', fit);
+  if (window.matchMedia) {
+    // A move to a screen of another density changes devicePixelRatio without a resize.
+    window.matchMedia('(resolution: 1dppx)').addEventListener('change', fit);
+  }
   document.addEventListener('fullscreenchange', fit);
 
   function toggleFullscreen() {
@@ -379,7 +430,11 @@ const valounariPage = (() => {
       running: () => !!session && session.running,
       consoleText: () => consolePanel.textContent,
       printerText: () => printerPanel.textContent,
-      clockSource: () => clock.source,
+      clockSource: () => {
+        clockMs();
+        return clock.source;
+      },
+      audioState: () => (audio ? audio.state : 'none'),
       buffersPlayed: () => buffersPlayed,
       firstCircleAt: () => firstCircleAt,
       latencies: () => latency.samples.slice(),

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The game alone configures with neither GoogleTest nor Google Benchmark to be found; with the
+# tests on, the missing GoogleTest is an error. Configure only: the build itself is the rest of
+# CI's (and the Debian package's, which builds with VL_TESTS=OFF).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+no_test_libraries=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON
+                   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+failures=0
+
+if ! cmake -S "$root" -B "$scratch/game" -DVL_TESTS=OFF "${no_test_libraries[@]}" \
+    >"$scratch/game.log" 2>&1; then
+  cat "$scratch/game.log"
+  echo "FAIL: the game alone does not configure without the test libraries"
+  failures=$((failures + 1))
+elif grep -rqs "gtest\|benchmark::" "$scratch/game/build.ninja" "$scratch/game/Makefile" \
+    "$scratch/game/CMakeFiles/valounari.dir/link.txt"; then
+  echo "FAIL: the game's build still names a test library"
+  failures=$((failures + 1))
+fi
+if cmake -S "$root" -B "$scratch/tests" -DVL_TESTS=ON "${no_test_libraries[@]}" \
+    >"$scratch/tests.log" 2>&1; then
+  echo "FAIL: the tests configure without GoogleTest"
+  failures=$((failures + 1))
+fi
+[ $failures -eq 0 ] && echo "build options: all checks passed"
+exit $((failures > 0))

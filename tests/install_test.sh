@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# What `make install` installs, installed into a scratch DESTDIR from the program's build: every
+# file in its place, the version of project() in --version, the manual page and the metainfo,
+# a metainfo that appstreamcli accepts, a valid desktop entry, a manual page man reads without a
+# warning, icons of the named sizes that are still the title's, and an installed program that
+# runs from there. Checks whose tool is missing are skipped, each saying so.
+#   bash tests/install_test.sh path/to/build/valounari
+set -uo pipefail
+program=$(realpath "${1:?usage: install_test.sh PROGRAM}")
+build=$(dirname "$program")
+root=$(cd "$(dirname "$0")/.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+have() { command -v "$1" >/dev/null || { echo "SKIP: $1 is not installed: $2"; return 1; }; }
+
+prefix=/opt/valounari-test
+dest=$scratch/dest
+if ! DESTDIR=$dest cmake --install "$build" --prefix $prefix >"$scratch/install.log" 2>&1; then
+  cat "$scratch/install.log"
+  echo "FAIL: cmake --install"
+  exit 1
+fi
+top=$dest$prefix
+app_id=$(sed -n 's/^VL_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+expected=(bin/valounari share/man/man6/valounari.6 share/applications/valounari.desktop
+          "share/metainfo/$app_id.metainfo.xml" share/doc/valounari/copyright)
+for size in 16 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/valounari.png")
+done
+if [ -e "$build/valounari-window.so" ]; then
+  module=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")/valounari/valounari-window.so
+  expected+=("$module")
+fi
+for file in "${expected[@]}"; do
+  [ -f "$top/$file" ] || fail "not installed: $file"
+done
+[ -x "$top/bin/valounari" ] || fail "the program is not executable"
+
+# One version everywhere: --version's first line, the manual page's header, the release.
+version=$("$top/bin/valounari" --version | head -1)
+[[ $version =~ ^valounari\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version says '$version'"
+number=${version#valounari }
+grep -q "^\.TH VALOUNARI 6 \"[0-9-]*\" \"valounari $number\"" "$top/share/man/man6/valounari.6" ||
+  fail "the manual page's header lacks version $number"
+grep -q "<release version=\"$number\"" "$top/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the metainfo's release is not $number"
+grep -q "^project(valounari VERSION $number " "$root/CMakeLists.txt" ||
+  fail "project() does not say $number"
+if [ -f "$root/debian/changelog" ]; then
+  head -1 "$root/debian/changelog" | grep -q "^valounari ($number)" ||
+    fail "debian/changelog's first entry is not version $number"
+fi
+cmp -s "$top/share/doc/valounari/copyright" "$root/docs/copyright" || fail "copyright differs"
+
+# The installed program finds what it needs from where it is installed.
+printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' >"$scratch/win.keys"
+"$top/bin/valounari" --headless --keys "$scratch/win.keys" --screen-text "$scratch/win.txt" ||
+  fail "the installed program's headless game: status $?"
+grep -q "Vyhral jste" "$scratch/win.txt" 2>/dev/null || fail "the installed program did not win"
+
+if have appstreamcli "the metainfo is not validated"; then
+  appstreamcli validate --no-net "$top/share/metainfo/$app_id.metainfo.xml" >"$scratch/as.log" 2>&1 ||
+    { cat "$scratch/as.log"; fail "appstreamcli validate"; }
+fi
+if have desktop-file-validate "the desktop entry is not validated"; then
+  desktop-file-validate "$top/share/applications/valounari.desktop" ||
+    fail "desktop-file-validate"
+fi
+if have man "the manual page is not checked"; then
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$top/share/man/man6/valounari.6" \
+    >"$scratch/man.txt" 2>"$scratch/man.err"
+  [ -s "$scratch/man.err" ] && { cat "$scratch/man.err"; fail "man warns about the manual page"; }
+  grep -q "EXIT STATUS" "$scratch/man.txt" || fail "the manual page does not render"
+fi
+
+# The icons are their size, and still what tools/make-icons.sh draws from the title.
+if have identify "the icons are not checked" && have compare "the icons are not checked"; then
+  bash "$root/tools/make-icons.sh" "$program" "$scratch/icons" || fail "tools/make-icons.sh"
+  for size in 16 32 48 64 128 256; do
+    icon=$top/share/icons/hicolor/${size}x${size}/apps/valounari.png
+    [ "$(identify -format '%wx%h %[channels]' "$icon")" = "${size}x${size} srgba" ] ||
+      fail "icon $size is $(identify -format '%wx%h %[channels]' "$icon")"
+    differing=$(compare -metric AE -fuzz 2% "$icon" "$scratch/icons/${size}x${size}/apps/valounari.png" \
+      null: 2>&1)
+    [ "$differing" = 0 ] || fail "icon $size is not the title's ($differing pixels differ)"
+  done
+fi
+
+[ $failures -eq 0 ] && echo "install: all checks passed"
+exit $((failures > 0))

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a clean copy of the tree (dpkg-buildpackage -b -us -uc), checks
+# it with lintian (no errors; warnings are shown), and as root installs it, plays a headless game
+# with the installed program and removes it again.
+#   tools/check-deb.sh          (make check-deb; CI runs it)
+# Says SKIP and exits 0 without dpkg-buildpackage or lintian.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+for tool in dpkg-buildpackage lintian; do
+  command -v "$tool" >/dev/null ||
+    { echo "SKIP: $tool is missing (tools/install-deps.sh deb installs it)"; exit 0; }
+done
+scratch=$(mktemp -d)
+installed=""
+cleanup() {
+  if [ -n "$installed" ]; then
+    apt-get -o DPkg::Lock::Timeout=600 remove -y -qq valounari >/dev/null ||
+      echo "check-deb: could not remove the test install of valounari"
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Build-Depends are what tools/install-deps.sh play installs for a build, less the compiler
+# (build-essential) and plus debhelper.
+want=$(bash "$root/tools/install-deps.sh" --list play | grep -vx build-essential | sort)
+have=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$root/debian/control" | sed 's/^Build-Depends://' |
+  tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$' | grep -v '^debhelper-compat$' |
+  grep -v ':' | sort)
+[ "$want" = "$have" ] ||
+  fail "Build-Depends differ from the play group: $(diff <(echo "$want") <(echo "$have") | grep '^[<>]' | tr '\n' ' ')"
+
+# The tree as committed plus what is new and not ignored; no build folders.
+mkdir "$scratch/valounari"
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -co --exclude-standard -z) |
+    (cd "$root" && tar --null -T - -cf -) | tar -C "$scratch/valounari" -xf -
+else
+  tar -C "$root" --exclude='./build*' --exclude=./obj-\* -cf - . | tar -C "$scratch/valounari" -xf -
+fi
+
+echo "check-deb: dpkg-buildpackage -b -us -uc"
+(cd "$scratch/valounari" &&
+  DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -b -us -uc >"$scratch/build.log" 2>&1) ||
+  { tail -40 "$scratch/build.log"; fail "dpkg-buildpackage"; }
+deb=$(ls "$scratch"/valounari_*.deb)
+changes=$(ls "$scratch"/valounari_*.changes)
+
+lintian --fail-on error --display-info "$changes" | tee "$scratch/lintian.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
+echo "check-deb: lintian: $(grep -c '^E:' "$scratch/lintian.log") errors," \
+  "$(grep -c '^W:' "$scratch/lintian.log") warnings"
+
+# The package holds what make install installs, in Debian's places.
+dpkg-deb -c "$deb" >"$scratch/contents"
+for file in usr/games/valounari usr/share/man/man6/valounari.6.gz \
+    usr/share/applications/valounari.desktop usr/share/doc/valounari/copyright \
+    usr/share/icons/hicolor/64x64/apps/valounari.png usr/share/metainfo/ \
+    /valounari/valounari-window.so; do
+  grep -q "$file" "$scratch/contents" || fail "the package lacks $file"
+done
+dpkg-deb -f "$deb" Built-Using | grep -q "unifont (=" || fail "Built-Using does not name unifont"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "check-deb: not root, so the package is built and checked but not installed"
+  exit 0
+fi
+if dpkg-query -W -f='${Status}' valounari 2>/dev/null | grep -q 'install ok installed'; then
+  echo "check-deb: valounari is installed already; leaving it alone, not installing the test build"
+  exit 0
+fi
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$deb" \
+  >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "installing $deb"; }
+installed=yes
+/usr/games/valounari --version | head -1 | grep -qx "valounari $(dpkg-deb -f "$deb" Version)" ||
+  fail "the installed program's version is not the package's"
+printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' |
+  /usr/games/valounari --headless --keys - --screen-text "$scratch/win.txt" ||
+  fail "the installed program's headless game"
+grep -q 'Vyhral jste' "$scratch/win.txt" || fail "the installed program did not win"
+echo "check-deb: built, lintian-clean, installed and played"

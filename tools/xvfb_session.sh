@@ -1,0 +1,30 @@
+# shellcheck shell=bash
+# Sourced by the window tests and benchmarks: a scratch folder $work, and a cleanup on exit that
+# ends $game_pid, $wm_pid and the X server (whichever are set) and removes $work. Then
+# `start_xvfb` starts a virtual X server on a display of its own and exports DISPLAY; it
+# returns 1 when the server did not start, with the reason in $work/xvfb.log.
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb() {
+  # Xvfb picks a free display number and writes it to fd 3.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || return 1
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
+}
