@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -75,15 +76,21 @@ class RunQueue {
 
 class FloodFill {
  public:
-  FloodFill(Frame& frame, const ClipRect& clip, std::uint8_t fill, std::uint8_t border,
-            std::size_t queue_limit)
-      : frame_(frame), clip_(clip), fill_(fill), border_(border), queue_(queue_limit) {}
+  FloodFill(Frame& frame, RowColours& colours, const ClipRect& clip, std::uint8_t fill,
+            std::uint8_t border, std::size_t queue_limit)
+      : frame_(frame),
+        colours_(colours),
+        clip_(clip),
+        fill_(fill),
+        border_(border),
+        queue_(queue_limit) {}
 
   bool run(int x, int y) {
     if (!queue_.reserve_start()) return false;
     std::uint8_t* row = row_of(y);
-    const int right = paint_right(row, x, clip_.xmax, fill_, border_).end;
-    const int left = paint_left(row, x - 1, clip_.xmin, fill_, border_).end;
+    const int right = right_of(row, y, x).end;
+    const int left = left_of(row, y, x - 1).end;
+    painted(y, left, right);
     PendingRun start{static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
                      static_cast<std::int16_t>(right - left + 1), Direction::down};
     if (!queue_.push(start)) return false;
@@ -100,6 +107,56 @@ class FloodFill {
     return frame_.pixels.data() + static_cast<std::size_t>(y) * ScreenWidth;
   }
 
+  // What a row's colours say about painting it: without the border colour the run goes to the
+  // clip's edge, and without the fill colour every pixel changes.
+  enum class Shortcut { read, paint, nothing_changes };
+  Shortcut shortcut(int y) const {
+    const RowColours::Mask m = colours_[y];
+    if (m & RowColours::bit(border_)) return Shortcut::read;
+    if (m == RowColours::bit(fill_)) return Shortcut::nothing_changes;
+    if (m & RowColours::bit(fill_)) return Shortcut::read;
+    return Shortcut::paint;
+  }
+
+  // paint_right and paint_left up to the clip on row y, taking the shortcut where there is one.
+  // Row y's colours must not yet count the run being painted.
+  Painted right_of(std::uint8_t* row, int y, int from) {
+    const int last = clip_.xmax;
+    if (from > last) return {from - 1, false};
+    switch (shortcut(y)) {
+      case Shortcut::paint:
+        std::memset(row + from, fill_, static_cast<std::size_t>(last - from + 1));
+        return {last, true};
+      case Shortcut::nothing_changes:
+        return {last, false};
+      case Shortcut::read:
+        break;
+    }
+    return paint_right(row, from, last, fill_, border_);
+  }
+  Painted left_of(std::uint8_t* row, int y, int from) {
+    const int first = clip_.xmin;
+    if (from < first) return {from + 1, false};
+    switch (shortcut(y)) {
+      case Shortcut::paint:
+        std::memset(row + first, fill_, static_cast<std::size_t>(from - first + 1));
+        return {first, true};
+      case Shortcut::nothing_changes:
+        return {first, false};
+      case Shortcut::read:
+        break;
+    }
+    return paint_left(row, from, first, fill_, border_);
+  }
+  // Row y holds the fill colour from left to right now.
+  void painted(int y, int left, int right) {
+    if (right < left) return;
+    if (left == 0 && right == ScreenWidth - 1)
+      colours_.only(y, fill_);
+    else
+      colours_.add(y, fill_);
+  }
+
   bool queue_run(int left, int y, int right, Direction direction) {
     return queue_.push({static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
                         static_cast<std::int16_t>(right - left + 1), direction});
@@ -114,13 +171,24 @@ class FloodFill {
     std::uint8_t* row = row_of(y);
     const int r_left = r.x;
     const int r_right = r.x + r.length - 1;
+    if (r_left == clip_.xmin && r_right == clip_.xmax) {
+      // A run across the whole clip over a row without the border: the row's run is the same
+      // columns, and nothing turns a corner.
+      const Shortcut how = shortcut(y);
+      if (how == Shortcut::nothing_changes) return true;
+      if (how == Shortcut::paint) {
+        std::memset(row + r_left, fill_, static_cast<std::size_t>(r.length));
+        painted(y, r_left, r_right);
+        return queue_run(r_left, y, r_right, r.direction);
+      }
+    }
     for (int x = r_left; x <= r_right;) {
       // The first pixel goes to paint_right unlooked-at: most rows of a large fill start open.
       if (x > r_left && row[x] == border_) {
         ++x;
         continue;
       }
-      const Painted rest = paint_right(row, x, clip_.xmax, fill_, border_);
+      const Painted rest = right_of(row, y, x);
       const int right = rest.end;
       if (right < x) {  // x has the border colour
         ++x;
@@ -128,9 +196,9 @@ class FloodFill {
       }
       // Only a run that starts at r's left end can reach past it: any later one follows a border.
       Painted before{x, false};
-      if (x == r_left && x > clip_.xmin)
-        before = paint_left(row, x - 1, clip_.xmin, fill_, border_);
+      if (x == r_left && x > clip_.xmin) before = left_of(row, y, x - 1);
       const int left = before.end;
+      painted(y, left, right);
       if ((before.changed || rest.changed) && !queue_run(left, y, right, r.direction)) return false;
       if (left <= r_left - 2 && before.changed &&
           !queue_run(left, y, r_left - 1, opposite(r.direction))) {
@@ -145,6 +213,7 @@ class FloodFill {
   }
 
   Frame& frame_;
+  RowColours& colours_;
   const ClipRect& clip_;
   std::uint8_t fill_;
   std::uint8_t border_;
@@ -153,9 +222,9 @@ class FloodFill {
 
 }  // namespace
 
-bool fill_area(Frame& frame, const ClipRect& clip, int x, int y, std::uint8_t fill,
-               std::uint8_t border, std::size_t queue_limit) {
-  return FloodFill(frame, clip, fill, border, queue_limit).run(x, y);
+bool fill_area(Frame& frame, RowColours& colours, const ClipRect& clip, int x, int y,
+               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit) {
+  return FloodFill(frame, colours, clip, fill, border, queue_limit).run(x, y);
 }
 
 }  // namespace vl

@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "services/row_colours.h"
 #include "services/screen.h"
 
 namespace vl {
 
 // Fills the area around (x, y), which lies inside `clip` and lacks the border colour, up to the
 // border colour. The work queue holds at most `queue_limit` pending runs; false when it ran out of
-// room, with what was filled until then left in place.
-bool fill_area(Frame& frame, const ClipRect& clip, int x, int y, std::uint8_t fill,
-               std::uint8_t border, std::size_t queue_limit);
+// room, with what was filled until then left in place. `colours` is kept up to date, and a row
+// it shows cannot hold the border colour is painted without being read.
+bool fill_area(Frame& frame, RowColours& colours, const ClipRect& clip, int x, int y,
+               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit);
 
 }  // namespace vl

@@ -141,8 +141,18 @@ std::uint8_t Screen::resolve_colour(int colour) const {
   return static_cast<std::uint8_t>(std::min(low, 15u));
 }
 
+void Screen::paint_row_colours(int y, int left, int right, std::uint8_t colour) {
+  if (left == 0 && right == ScreenWidth - 1)
+    row_colours_.only(y, colour);
+  else
+    row_colours_.add(y, colour);
+}
+
 void Screen::plot_clipped(int x, int y, std::uint8_t colour) {
-  if (inside_clip(x, y)) frame_.at(x, y) = colour;
+  if (inside_clip(x, y)) {
+    frame_.at(x, y) = colour;
+    row_colours_.add(y, colour);
+  }
 }
 
 void Screen::enter_graphics_mode() {
@@ -150,6 +160,7 @@ void Screen::enter_graphics_mode() {
   if (!machine_.enter_display()) runtime_.raise_error(IllegalFunctionCall);
   graphics_on_ = true;
   frame_.pixels.fill(0);
+  row_colours_.reset(0);
   frame_.palette = StandardPalette;
   frame_.text.fill(BlankCell);
   foreground_colour_ = 15;
@@ -168,6 +179,7 @@ void Screen::clear_screen() {
   for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
     std::uint8_t* row = row_of(frame_, y);
     std::memset(row + clip_.xmin, 0, static_cast<std::size_t>(clip_.xmax - clip_.xmin + 1));
+    paint_row_colours(y, clip_.xmin, clip_.xmax, 0);
   }
   frame_.text.fill(BlankCell);
   text_cursor_ = TextCursor{};
@@ -222,6 +234,7 @@ void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   // inside the clip (the title's circles do).
   if (inside_clip(cx - r, cy - r) && inside_clip(cx + r, cy + r)) {
     std::uint8_t* const pixels = frame_.pixels.data();
+    row_colours_.add(cy - r, cy + r, c);
     circle_points(cx, cy, r, [=](int px, int py) { pixels[py * ScreenWidth + px] = c; });
   } else {
     circle_points(cx, cy, r, [&](int px, int py) { plot_clipped(px, py, c); });
@@ -245,6 +258,7 @@ void Screen::draw_line(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
     std::int64_t s = dy < 0 ? -1 : 1;
     std::int64_t ady = dy < 0 ? -dy : dy;
     std::int64_t n = std::max(dx, ady);
+    row_colours_.add(std::min(e.y1, e.y2), std::max(e.y1, e.y2), c);
     for (std::int64_t k = 0; k <= n; ++k) {
       std::int64_t px = e.x1;
       std::int64_t py = e.y1;
@@ -276,7 +290,10 @@ void Screen::fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
   int bottom = std::min(std::max(ay, by), clip_.ymax);
   if (left <= right) {
     auto width = static_cast<std::size_t>(right - left + 1);
-    for (int y = top; y <= bottom; ++y) std::memset(row_of(frame_, y) + left, c, width);
+    for (int y = top; y <= bottom; ++y) {
+      std::memset(row_of(frame_, y) + left, c, width);
+      paint_row_colours(y, left, right, c);
+    }
   }
   present();
 }
@@ -288,6 +305,8 @@ void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
   const int y0 = GlyphHeight * (row - 1);
   const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
   std::uint8_t* line = &frame_.at(x0, y0);
+  row_colours_.add(y0, y0 + GlyphHeight - 1, 0);
+  row_colours_.add(y0, y0 + GlyphHeight - 1, static_cast<unsigned>(colour));
   for (int y = 0; y < GlyphHeight; ++y, line += ScreenWidth) {
     const std::uint64_t pixels = GlyphRowMasks[shape[y]] & ink;
     std::memcpy(line, &pixels, sizeof pixels);
@@ -298,6 +317,7 @@ void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour
   const int x0 = GlyphWidth * (column - 1);
   const int y0 = GlyphHeight * (row - 1);
   const auto ink = static_cast<std::uint8_t>(colour);
+  row_colours_.add(y0, y0 + GlyphHeight - 1, RowColours::AnyColour);
   for (int y = 0; y < GlyphHeight; ++y) {
     for (int x = 0; x < GlyphWidth; ++x) {
       if (shape[y] & (0x80 >> x)) frame_.at(x0 + x, y0 + y) ^= ink;
@@ -311,6 +331,7 @@ void Screen::scroll_text_up(int last_row) {
   const auto moved = static_cast<std::size_t>(last_row - 1);
   std::memmove(pixels, pixels + row_bytes, row_bytes * moved);
   std::memset(pixels + row_bytes * moved, 0, row_bytes);
+  row_colours_.move_up(GlyphHeight, GlyphHeight * last_row, 0);
 
   std::uint8_t* text = frame_.text.data();
   std::memmove(text, text + TextColumns, TextColumns * moved);
@@ -326,7 +347,7 @@ void Screen::flood_fill(Coord x, Coord y, int fill_colour, int border_colour) {
   std::uint8_t border = border_colour == -1 ? fill : resolve_colour(border_colour);
   bool done = true;
   if (inside_clip(px, py) && frame_.at(px, py) != border) {
-    done = fill_area(frame_, clip_, px, py, fill, border, fill_queue_limit_);
+    done = fill_area(frame_, row_colours_, clip_, px, py, fill, border, fill_queue_limit_);
   }
   present();  // what was filled before the queue ran out stays on the screen
   if (!done) runtime_.raise_error(OutOfMemory);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "services/row_colours.h"
 #include "services/runtime.h"
 
 namespace vl {
@@ -94,6 +95,8 @@ class Screen {
     return x >= clip_.xmin && x <= clip_.xmax && y >= clip_.ymin && y <= clip_.ymax;
   }
   void plot_clipped(int x, int y, std::uint8_t colour);
+  // Row y was painted `colour` from column left to right.
+  void paint_row_colours(int y, int left, int right, std::uint8_t colour);
   Point clip_centre() const {
     return {clip_.xmin + (clip_.xmax - clip_.xmin + 1) / 2,
             clip_.ymin + (clip_.ymax - clip_.ymin + 1) / 2};
@@ -102,6 +105,7 @@ class Screen {
   Runtime& runtime_;
   Machine& machine_;
   Frame frame_;
+  RowColours row_colours_;  // kept by every operation that writes frame_'s pixels
   bool graphics_on_ = false;
   int foreground_colour_ = 15;
   ClipRect clip_;

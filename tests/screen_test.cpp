@@ -625,6 +625,51 @@ TEST_F(ScreenTest, FillCoversTheFourConnectedAreaOfRandomShapes) {
   }
 }
 
+// The fill paints a row without reading it when no operation can have left the border colour
+// on it, so every operation that draws must be seen. Each case draws border pixels (colour 4)
+// over a screen of whole rows of colour 1 (rows the fill would otherwise paint unread), and the
+// fill from (320, 240) must stop at them like the reference fill.
+TEST_F(ScreenTest, FillStopsAtTheBorderWhicheverOperationDrewIt) {
+  static constexpr std::uint8_t Bar[16] = {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
+                                           0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18};
+  const struct {
+    const char* what;
+    std::function<void()> draw;
+  } cases[] = {
+      {"circle inside the screen", [&] { screen.draw_circle(100, 100, 20.0f, 4); }},
+      {"circle across the edge", [&] { screen.draw_circle(-3, 50, 12.0f, 4); }},
+      {"line", [&] { screen.draw_line(0, 300, 639, 310, 4); }},
+      {"box in part of the rows", [&] { screen.fill_box(10, 10, 12, 470, 4); }},
+      {"box across whole rows", [&] { screen.fill_box(0, 400, 639, 401, 4); }},
+      {"glyph", [&] { screen.draw_glyph(5, 10, 'A', 4); }},
+      {"exclusive-or of a cell", [&] { screen.xor_cell(6, 12, Bar, 5); }},  // 5 ^ 1 = 4
+      {"scroll moves a border up",
+       [&] {
+         screen.draw_glyph(3, 20, 'X', 4);
+         screen.scroll_text_up(29);
+       }},
+      {"a fill before",
+       [&] {
+         screen.flood_fill(320, 240, 6, 4);
+         screen.draw_line(0, 200, 639, 200, 4);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.fill_box(0, 0, ScreenWidth - 1, ScreenHeight - 1, 1);
+    c.draw();
+    ASSERT_NE(frame().at(320, 240), 4);
+    Pixels expected = pixels();
+    reference_fill(expected, 320, 240, 2, 4);
+    ASSERT_NE(expected, pixels());
+    screen.flood_fill(320, 240, 2, 4);
+    EXPECT_TRUE(pixels() == expected);
+    // Again over the same rows, now in the fill colour: nothing changes.
+    screen.flood_fill(320, 240, 2, 4);
+    EXPECT_TRUE(pixels() == expected);
+  }
+}
+
 TEST_F(ScreenTest, FillStopsAtARunAlreadyInTheFillColour) {
   screen.draw_line(0.0f, 100.0f, 639.0f, 100.0f, 2);
   screen.flood_fill(320.0f, 50.0f, 2, 4);
