@@ -217,7 +217,7 @@ for volume in 100 50 0; do
     xdotool key 5 Return
     sleep 0.5
     xdotool key 8
-    sleep 0.5
+    sleep 1  # the click lasts 57 ms; a slow machine (or a sanitizer) takes its time to render it
     end_window
   fi
 done
@@ -226,7 +226,8 @@ half=$(peak "$work/volume_50.raw")
 none=$(peak "$work/volume_0.raw")
 echo "click peaks: $full at 100 %, $half at 50 %, $none at 0 %"
 [ "$full" -gt 10000 ] || fail "volume: the click at full volume peaks at only $full"
-[ $((half * 2 - full)) -ge -2 ] && [ $((half * 2 - full)) -le 2 ] ||
+# The band-limited edges peak a little differently at each start within a sample: 2 % apart.
+[ $(((half * 2 - full) * 100)) -ge $((-2 * full)) ] && [ $(((half * 2 - full) * 100)) -le $((2 * full)) ] ||
   fail "volume: the click at 50 % peaks at $half, not half of $full"
 [ "$none" -eq 0 ] || fail "volume: the sound at 0 % is not silent (peak $none)"
 
