@@ -32,6 +32,7 @@
 #include "platform/sdl/key_recorder.h"
 #include "platform/sdl/latency_log.h"
 #include "platform/sdl/main_thread_calls.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sound_clock.h"
 #include "platform/sdl/terminal_keys.h"
@@ -140,6 +141,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   bool make_call(MainThreadCalls::Call call);
   void show_picture();
   void keep_picture_until_key();
+  void save_picture();
 
   const WindowOptions options_;
   KeyRecorder* const recorder_;  // null without --record
@@ -338,6 +340,7 @@ void WindowMachine::main_loop() {
     reader_.flush(keys);
     deliver(keys);
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
+    if (reader_.take_screenshot_request()) save_picture();
     calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
     if (signalled_.exchange(false) || x11_window_lost()) request_close();
     if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
@@ -355,6 +358,16 @@ void WindowMachine::main_loop() {
   }
   calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
   if (keeping_picture_) keep_picture_until_key();
+}
+
+void WindowMachine::save_picture() {
+  std::string error;
+  const std::string path = save_screenshot(picture_, pictures_folder(), &error);
+  if (path.empty()) {
+    std::fprintf(stderr, "valounari: no screenshot: %s\n", error.c_str());
+  } else {
+    std::fprintf(stderr, "valounari: screenshot %s\n", path.c_str());
+  }
 }
 
 void WindowMachine::keep_picture_until_key() {
