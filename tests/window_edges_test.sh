@@ -226,8 +226,10 @@ half=$(peak "$work/volume_50.raw")
 none=$(peak "$work/volume_0.raw")
 echo "click peaks: $full at 100 %, $half at 50 %, $none at 0 %"
 [ "$full" -gt 10000 ] || fail "volume: the click at full volume peaks at only $full"
-# The band-limited edges peak a little differently at each start within a sample: 2 % apart.
-[ $(((half * 2 - full) * 100)) -ge $((-2 * full)) ] && [ $(((half * 2 - full) * 100)) -le $((2 * full)) ] ||
+# Each run's click starts at its own fraction of a sample, which moves a band-limited edge's
+# peak by a few tenths of a percent: half must be within 1 % of half the full peak.
+gap=$((half * 2 - full))
+[ $((gap * 100)) -ge $((-full)) ] && [ $((gap * 100)) -le "$full" ] ||
   fail "volume: the click at 50 % peaks at $half, not half of $full"
 [ "$none" -eq 0 ] || fail "volume: the sound at 0 % is not silent (peak $none)"
 
