@@ -10,8 +10,8 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps deps-play build play install check check-asan check-tsan check-deb bench fuzz soak \
-        clean format deps-web web serve-web check-web bench-web
+.PHONY: deps deps-play build play install check check-asan check-tsan check-deb bench fuzz \
+        fuzz-long soak clean format deps-web web serve-web check-web bench-web
 
 deps:
 	@bash tools/install-deps.sh check
@@ -27,7 +27,7 @@ build: deps
 play: deps-play
 	cmake -S . -B $(BUILD) -DVL_WERROR=ON $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVL_TESTS=OFF) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS) --target valounari
-	./$(BUILD)/valounari $(ARGS)
+	$(BUILD)/valounari $(ARGS)
 
 # The program, its window, manual page, desktop entry, icons, metainfo and licences under
 # DESTDIR/PREFIX.
@@ -69,6 +69,12 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@bash tools/install-deps.sh fuzz
 	bash tools/fuzz.sh $(FUZZ_SECONDS)
+
+# Each target in parallel on every core until it has tried FUZZ_RUNS inputs.
+FUZZ_RUNS ?= 10000000
+fuzz-long:
+	@bash tools/install-deps.sh fuzz
+	bash tools/fuzz.sh --runs $(FUZZ_RUNS)
 
 # Random headless games: SOAK_GAMES of them, in the sanitizer build; SOAK_SEED repeats a run.
 SOAK_GAMES ?= 10000

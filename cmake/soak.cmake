@@ -6,5 +6,7 @@ add_executable(valounari-soak
   ${CMAKE_SOURCE_DIR}/tools/soak_memory.cpp
   ${CMAKE_SOURCE_DIR}/tools/soak_script.cpp
   ${CMAKE_SOURCE_DIR}/tools/soak_walk.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/board_model.cpp
   ${CMAKE_SOURCE_DIR}/app/program.cpp)
 target_link_libraries(valounari-soak PRIVATE vl_game vl_headless)
+target_include_directories(valounari-soak PRIVATE ${CMAKE_SOURCE_DIR})

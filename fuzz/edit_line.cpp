@@ -2,10 +2,13 @@
 // cells show the returned line, and nothing outside the line's rows and row 30 changes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,15 +169,33 @@ bool same_cells(const Frame& a, int row_a, const Frame& b, int row_b, int column
                     &b.text[text_index(row_b, 1)]);
 }
 
+// The pixels of a cell showing `byte` drawn opaque in `colour`, a row of 8 to each number (in
+// memory order), worked out pixel by pixel from the font once for each byte and colour: the checks
+// look at thousands of cells for every input.
+using CellImage = std::array<std::uint64_t, 16>;
+const CellImage& cell_image(std::uint8_t byte, int colour) {
+  static std::array<std::optional<CellImage>, 256 * 16> images;
+  std::optional<CellImage>& image = images[static_cast<std::size_t>(byte * 16 + colour)];
+  if (!image) {
+    image.emplace();
+    const std::uint8_t* rows = vl::glyph(byte);
+    for (int y = 0; y < 16; ++y) {
+      std::array<std::uint8_t, 8> pixels{};
+      for (int x = 0; x < 8; ++x) pixels[x] = (rows[y] & (0x80 >> x)) ? colour : 0;
+      (*image)[y] = std::bit_cast<std::uint64_t>(pixels);
+    }
+  }
+  return *image;
+}
+
 // The cell shows `byte` drawn opaque in `colour`.
 bool shows(const Frame& f, int row, int column, std::uint8_t byte, int colour) {
   if (f.text[text_index(row, column)] != byte) return false;
-  const std::uint8_t* rows = vl::glyph(byte);
+  const CellImage& want = cell_image(byte, colour);
   for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      const int want = (rows[y] & (0x80 >> x)) ? colour : 0;
-      if (f.pixels[pixel_index(row, column, x, y)] != want) return false;
-    }
+    std::uint64_t got;
+    std::memcpy(&got, &f.pixels[pixel_index(row, column, 0, y)], sizeof got);
+    if (got != want[y]) return false;
   }
   return true;
 }
@@ -196,7 +217,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int prompt_row = PromptRows[(data[0] / 16) % PromptRows.size()];
   const Stream stream = key_stream(data + 1, size - 1);
 
-  vl::test::World w(stream.script);
+  // A fresh world for every input, in storage kept from one input to the next: on the stack its
+  // picture, and the copy taken before editing, cost the sanitizer a clear of their guard memory
+  // at every call, and on the heap a fresh mapping.
+  static std::optional<vl::test::World> world;
+  static Frame before;
+  world.emplace(stream.script);
+  vl::test::World& w = *world;
   w.s.runtime.start();
   w.s.screen.enter_graphics_mode();
   w.s.screen.set_colour(SceneryColour);
@@ -205,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.s.screen.set_colour(colour);
   w.s.text.move_cursor(prompt_row, 1);
   for (char c : Prompt) w.s.text.put_char(static_cast<std::uint8_t>(c));
-  const Frame before = w.s.screen.frame();
+  before = w.s.screen.frame();
 
   std::string line;
   try {
@@ -270,5 +297,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!shows(after, FunctionKeyRow, c, byte, labels ? colour : 0))
       fail(script, "row 30 does not show the function key line's state");
   }
+  world.reset();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,9 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Pictures are not written from here.
   script.drop_snaps();
-  vl::test::World w(std::move(script));
-  vl::Game game(w.s);
-  const int status = vl::test::play_game(w, game);
+  // A fresh world for every input, made in storage kept from one input to the next: on the
+  // stack, where its machine and its screen each hold a whole picture, the sanitizer clears the
+  // guard memory of half a megabyte of stack at every throw, and on the heap it maps it anew.
+  static std::optional<vl::test::World> world;
+  static std::optional<vl::Game> game;
+  world.emplace(std::move(script));
+  game.emplace(world->s);
+  const int status = vl::test::play_game(*world, *game);
+  game.reset();
+  world.reset();
   if (status != 0) fail(text, "the game ended with status " + std::to_string(status));
   return 0;
 }

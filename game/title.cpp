@@ -1,4 +1,5 @@
 // The title of concentric circles and the board-size prompt.
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -14,8 +15,8 @@ constexpr float ShortDelayLimit = 350;
 constexpr float LongDelayLimit = 3500;
 
 // The counted delays take machine time: the 351 passes of the short delay together last
-// 150 ms, the 3501 passes of the long delay 0.7 s. Each pass gets its share of the total so that
-// the shares add up exactly.
+// 150 ms, the 3501 passes of the long delay 0.7 s. Each pass of the long delay gets its share of
+// the total so that the shares add up exactly.
 constexpr std::int64_t ShortDelayUs = 150'000;
 constexpr std::int64_t LongDelayUs = 700'000;
 
@@ -52,10 +53,10 @@ void Game::show_title() {
     s_.screen.set_colour(colour);
     s_.text.print_line(Caption);
     check(0, Phase::title, 6);
-    const auto passes = static_cast<std::int64_t>(ShortDelayLimit) + 1;
-    for (delay_counter = 0; delay_counter <= ShortDelayLimit; delay_counter += 1) {
-      s_.runtime.delay(pass_share(static_cast<std::int64_t>(delay_counter), passes, ShortDelayUs));
-    }
+    // The 351 passes run no check point, so nothing can act before the last one is done: they
+    // pass in one delay of their whole time, and the counter ends past its limit as they leave it.
+    s_.runtime.delay(nearest_machine_time(std::chrono::microseconds{ShortDelayUs}));
+    delay_counter = ShortDelayLimit + 1;
     check(0, Phase::title, 7);
     loop_counter += 1;
   }

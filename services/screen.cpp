@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/font.h"
@@ -11,6 +13,21 @@
 
 namespace vl {
 namespace {
+
+static_assert(GlyphWidth == sizeof(std::uint64_t));
+
+// A glyph row's 8 pixels, leftmost (bit 0x80) first in memory, as 0xFF where the bit is set:
+// a row is drawn with one AND and one store instead of a test for each pixel.
+constexpr std::array<std::uint64_t, 256> GlyphRowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, GlyphWidth> pixels{};
+    for (int x = 0; x < GlyphWidth; ++x) pixels[x] = (bits & (0x80 >> x)) ? 0xFF : 0;
+    masks[bits] = std::bit_cast<std::uint64_t>(pixels);
+  }
+  return masks;
+}();
+constexpr std::uint64_t OnEveryByte = 0x0101010101010101;
 
 constexpr std::array<Rgb6, 16> StandardPalette{{
     {0, 0, 0},
@@ -159,6 +176,37 @@ void Screen::clear_screen() {
   if (graphics_on_) present();
 }
 
+namespace {
+
+// Every point of the circle of radius r around (cx, cy) by the midpoint rule, the eight
+// reflections of each step in turn.
+template <typename Plot>
+void circle_points(int cx, int cy, int r, Plot plot) {
+  int px = 0;
+  int py = r;
+  int d = 1 - r;
+  for (;;) {
+    plot(cx + px, cy + py);
+    plot(cx - px, cy + py);
+    plot(cx + px, cy - py);
+    plot(cx - px, cy - py);
+    plot(cx + py, cy + px);
+    plot(cx - py, cy + px);
+    plot(cx + py, cy - px);
+    plot(cx - py, cy - px);
+    if (px >= py) break;
+    if (d >= 0) {
+      d += 2 * (px - py) + 5;
+      --py;
+    } else {
+      d += 2 * px + 3;
+    }
+    ++px;
+  }
+}
+
+}  // namespace
+
 void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   require_mode();
   int cx = x.pixel();
@@ -170,27 +218,13 @@ void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   if (colour < -1) runtime_.raise_error(IllegalFunctionCall);
   std::uint8_t c = resolve_colour(colour);
 
-  // Midpoint rule; the eight reflections are clipped one by one.
-  int px = 0;
-  int py = r;
-  int d = 1 - r;
-  for (;;) {
-    plot_clipped(cx + px, cy + py, c);
-    plot_clipped(cx - px, cy + py, c);
-    plot_clipped(cx + px, cy - py, c);
-    plot_clipped(cx - px, cy - py, c);
-    plot_clipped(cx + py, cy + px, c);
-    plot_clipped(cx - py, cy + px, c);
-    plot_clipped(cx + py, cy - px, c);
-    plot_clipped(cx - py, cy - px, c);
-    if (px >= py) break;
-    if (d >= 0) {
-      d += 2 * (px - py) + 5;
-      --py;
-    } else {
-      d += 2 * px + 3;
-    }
-    ++px;
+  // Midpoint rule; the eight reflections are clipped one by one, unless the whole circle lies
+  // inside the clip (the title's circles do).
+  if (inside_clip(cx - r, cy - r) && inside_clip(cx + r, cy + r)) {
+    std::uint8_t* const pixels = frame_.pixels.data();
+    circle_points(cx, cy, r, [=](int px, int py) { pixels[py * ScreenWidth + px] = c; });
+  } else {
+    circle_points(cx, cy, r, [&](int px, int py) { plot_clipped(px, py, c); });
   }
   present();
 }
@@ -252,10 +286,11 @@ void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
   const std::uint8_t* shape = glyph(byte);
   const int x0 = GlyphWidth * (column - 1);
   const int y0 = GlyphHeight * (row - 1);
-  const auto ink = static_cast<std::uint8_t>(colour);
-  for (int y = 0; y < GlyphHeight; ++y) {
-    std::uint8_t* line = &frame_.at(x0, y0 + y);
-    for (int x = 0; x < GlyphWidth; ++x) line[x] = (shape[y] & (0x80 >> x)) ? ink : 0;
+  const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
+  std::uint8_t* line = &frame_.at(x0, y0);
+  for (int y = 0; y < GlyphHeight; ++y, line += ScreenWidth) {
+    const std::uint64_t pixels = GlyphRowMasks[shape[y]] & ink;
+    std::memcpy(line, &pixels, sizeof pixels);
   }
 }
 

@@ -243,7 +243,7 @@ TEST(App, ReadmeHelpAndManPageListTheSameStatuses) {
                             std::regex("\n- ([0-9]+):")),
             expected);
   EXPECT_EQ(statuses_listed(slurp(source + "/docs/valounari.6.in"), ".SH EXIT STATUS", "\n.SH",
-                            std::regex("\n([0-9]+) ")),
+                            std::regex("\n\\.B ([0-9]+)\n")),
             expected);
 }
 

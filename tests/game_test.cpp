@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/board_model.h"
 #include "tests/support/played_game.h"
 #include "tests/support/screen_rows.h"
 #include "tests/support/world.h"
@@ -53,86 +54,7 @@ int square_y(int n, int r) {
   return 220 - 10 * n + 20 * r;
 }
 
-// --- Walks found by search, so that the key scripts are known to be legal ---------------------
-
-struct Direction {
-  char key;
-  int dc, dr;
-};
-constexpr Direction Directions[] = {{'8', 0, -1}, {'5', 0, 1}, {'4', -1, 0}, {'6', 1, 0}};
-
-class WalkSearch {
- public:
-  enum class Goal { win, boxed_in };
-
-  explicit WalkSearch(int n)
-      : n_(n),
-        start_(static_cast<int>(std::lround((n - 2) / 3.0)) + 1),
-        goal_(n - start_ + 1),
-        threshold_(n * n - 3),
-        visited_(static_cast<std::size_t>((n + 2) * (n + 2)), false) {}
-
-  // A walk from the start that wins (enters the goal as soon as the threshold allows), or one
-  // that reaches the threshold and then is boxed in with the goal not next to the stone.
-  std::optional<std::string> find(Goal goal) {
-    goal_kind_ = goal;
-    keys_.clear();
-    visit(start_, start_, true);
-    if (search(start_, start_, 0)) return keys_;
-    return std::nullopt;
-  }
-
-  int goal() const { return goal_; }
-  int threshold() const { return threshold_; }
-
- private:
-  bool inside(int c, int r) const { return c >= 1 && r >= 1 && c <= n_ && r <= n_; }
-  bool is_goal(int c, int r) const { return c == goal_ && r == goal_; }
-  bool free(int c, int r) const { return inside(c, r) && !is_goal(c, r) && !visited(c, r); }
-  bool visited(int c, int r) const { return visited_[index(c, r)]; }
-  void visit(int c, int r, bool on) { visited_[index(c, r)] = on; }
-  std::size_t index(int c, int r) const { return static_cast<std::size_t>(c * (n_ + 2) + r); }
-  int onward(int c, int r) const {
-    int count = 0;
-    for (const Direction& d : Directions) count += free(c + d.dc, r + d.dr);
-    return count;
-  }
-
-  bool search(int c, int r, int moves) {
-    if (moves >= threshold_) {
-      for (const Direction& d : Directions) {
-        if (is_goal(c + d.dc, r + d.dr)) {
-          if (goal_kind_ == Goal::win) {
-            keys_ += d.key;
-            return true;
-          }
-          return false;  // next to the goal: not boxed in
-        }
-      }
-      if (goal_kind_ == Goal::boxed_in && onward(c, r) == 0) return true;
-    }
-    // Fewest onward squares first: finds long walks quickly.
-    std::vector<const Direction*> order;
-    for (const Direction& d : Directions)
-      if (free(c + d.dc, r + d.dr)) order.push_back(&d);
-    std::stable_sort(order.begin(), order.end(), [&](const Direction* a, const Direction* b) {
-      return onward(c + a->dc, r + a->dr) < onward(c + b->dc, r + b->dr);
-    });
-    for (const Direction* d : order) {
-      visit(c + d->dc, r + d->dr, true);
-      keys_ += d->key;
-      if (search(c + d->dc, r + d->dr, moves + 1)) return true;
-      keys_.pop_back();
-      visit(c + d->dc, r + d->dr, false);
-    }
-    return false;
-  }
-
-  int n_, start_, goal_, threshold_;
-  std::vector<bool> visited_;
-  Goal goal_kind_ = Goal::win;
-  std::string keys_;
-};
+// --- Walks: searched on the board model (tests/support), so the key scripts are legal ---------
 
 // Plays `keys` on a board of size n, then `after`.
 test::PlayedGame play_walk(int n, const std::string& keys, const std::string& after = "") {
@@ -145,18 +67,19 @@ class WonGame : public ::testing::TestWithParam<int> {};
 
 TEST_P(WonGame, EnteringTheGoalAtTheThresholdWins) {
   const int n = GetParam();
-  WalkSearch search(n);
-  const auto walk = search.find(WalkSearch::Goal::win);
+  const test::BoardModel board(n);
+  const auto walk = test::find_walk(n, test::WalkEnd::win);
   ASSERT_TRUE(walk.has_value()) << "no winning walk for N = " << n;
-  ASSERT_GT(static_cast<int>(walk->size()), search.threshold());
+  ASSERT_GT(static_cast<int>(walk->size()), board.threshold());
+  const int goal = n - board.col() + 1;
 
   test::PlayedGame game = play_walk(n, *walk);
   EXPECT_EQ(game.status, 0);
   EXPECT_EQ(text_row(game.w.s.screen.frame(), 4), " Zadej obtiznost (5-17):? " + std::to_string(n));
   EXPECT_EQ(text_row(game.w.s.screen.frame(), 5), " Vyhral jste!");
   EXPECT_EQ(game.game.moves, static_cast<float>(walk->size()));
-  EXPECT_EQ(game.game.stone_col, static_cast<float>(search.goal()));
-  EXPECT_EQ(game.game.stone_row, static_cast<float>(search.goal()));
+  EXPECT_EQ(game.game.stone_col, static_cast<float>(goal));
+  EXPECT_EQ(game.game.stone_row, static_cast<float>(goal));
   EXPECT_EQ(game.game.entered_value, SQ_GOAL);
 
   // Every square the stone left is filled in colour 9: the whole walk but the goal square.
@@ -194,10 +117,9 @@ TEST(LostGame, BoxedInBeforeTheThresholdLoses) {
 }
 
 TEST(LostGame, BoxedInAtTheThresholdAwayFromTheGoalLosesToo) {
-  WalkSearch search(5);
-  const auto walk = search.find(WalkSearch::Goal::boxed_in);
+  const auto walk = test::find_walk(5, test::WalkEnd::boxed_in);
   ASSERT_TRUE(walk.has_value());
-  ASSERT_GE(static_cast<int>(walk->size()), search.threshold());
+  ASSERT_GE(static_cast<int>(walk->size()), test::BoardModel(5).threshold());
 
   test::PlayedGame game = play_walk(5, *walk);
   EXPECT_EQ(game.status, 0);

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan, UBSan) in build-fuzz and runs each for SECONDS
-# seconds on a scratch copy of its seed corpus. Exits non-zero when a target finds a crash.
+# seconds on a scratch copy of its seed corpus, or with --runs until it has tried RUNS inputs in
+# parallel on every core (libFuzzer's fork mode, one job per core). Exits non-zero when a target
+# finds a crash.
 #   tools/fuzz.sh [SECONDS]        (default 60; FUZZ_BUILD and FUZZ_JOBS override the rest)
+#   tools/fuzz.sh --runs RUNS
 set -uo pipefail
 
+runs=""
+if [ "${1:-}" = "--runs" ]; then
+  runs=${2:-}
+  if ! [[ $runs =~ ^[0-9]+$ ]] || [ "$runs" -lt 1 ]; then
+    echo "fuzz.sh: RUNS must be a whole number above 0, not '$runs'" >&2
+    exit 2
+  fi
+  set -- 1
+fi
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
@@ -42,15 +54,25 @@ for target in "${targets[@]}"; do
   dict=()
   [ -f "$root/fuzz/$target.dict" ] && dict=(-dict="$root/fuzz/$target.dict")
   log=$build/fuzz-$target.log
-  echo "== fuzz_$target for ${seconds}s (log: $log)"
-  "$build/fuzz_$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" \
+  if [ -n "$runs" ]; then
+    echo "== fuzz_$target until $runs inputs, $jobs jobs at a time (log: $log)"
+    limit=(-fork="$jobs" -runs="$runs")
+  else
+    echo "== fuzz_$target for ${seconds}s (log: $log)"
+    limit=(-max_total_time="$seconds")
+  fi
+  start=$(date +%s)
+  "$build/fuzz_$target" "$corpus" "${dict[@]}" "${limit[@]}" \
     -max_len="${max_len[$target]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" >"$log" 2>&1
   status=$?
-  runs=$(grep -o 'Done [0-9]* runs' "$log" | grep -o '[0-9]*' | tail -1)
+  elapsed=$(($(date +%s) - start))
+  # "Done N runs" from a single process, "fuzzed for N iterations" from fork mode.
+  tried=$(grep -o -E 'Done [0-9]+ runs|fuzzed for [0-9]+ iterations' "$log" | grep -o '[0-9]*' |
+    tail -1)
   inputs=$(find "$corpus" -type f | wc -l)
   if [ "$status" -eq 0 ]; then
-    summary+=("$target: ok, ${runs:-?} runs in ${seconds}s, corpus of $inputs inputs")
+    summary+=("$target: ok, ${tried:-?} inputs in ${elapsed}s, corpus of $inputs inputs")
   else
     failed=1
     crash=$(grep -o "Test unit written to [^ ]*" "$log" | tail -1 | sed 's/Test unit written to //')

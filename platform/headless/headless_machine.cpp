@@ -42,8 +42,10 @@ void HeadlessMachine::deliver(const KeyScript::Step& item) {
     const std::string file(item.file);
     const std::string path = snap_directory_.empty() ? file : snap_directory_ + "/" + file;
     std::string error;
+    // Static: a picture on the stack of this function, which runs for every key, costs a
+    // whole-picture clear of its guard memory in the sanitizer builds at every call.
+    static const Frame blank;
     const Frame* frame = last_frame();
-    Frame blank;
     if (!write_png(path, frame ? *frame : blank, &error))
       output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
     return;
@@ -109,6 +111,7 @@ void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key
 }
 
 void HeadlessMachine::run_script_event() {
+  quiet_until_ = MachineTime::min();
   const KeyScript::Step item = script_.step();
   script_.advance();
   next_key_at_ = now_;
@@ -145,7 +148,35 @@ void HeadlessMachine::delay(MachineTime duration) {
   not_from_callback("delay");
   if (closing_) throw MachineClosed{};
   held_wait_ = false;
-  advance_to(now_ + duration, false, false);
+  const MachineTime target = now_ + duration;
+  // The common case, thousands of times in the title: no tone clock, and nothing in the script
+  // can happen before the delay is over.
+  if (tone_listener_ == nullptr) {
+    if (target >= quiet_until_ || (quiet_while_full_ && !queue_.full())) find_quiet_time();
+    if (target < quiet_until_) {
+      if (now_ < target) now_ = target;
+      return;
+    }
+  }
+  advance_to(target, false, false);
+}
+
+// Until when nothing in the script can happen during a delay, as long as the script does not
+// move on: not before its next step is due; not while that is a press that needs room in the
+// full queue (the program takes no key during a delay); never while `idle` is next (it happens
+// only in a wait) or the script is used up.
+void HeadlessMachine::find_quiet_time() {
+  settle_script();
+  quiet_while_full_ = false;
+  if (script_.at_end() || script_.kind() == KeyScript::Kind::idle) {
+    quiet_until_ = MachineTime::max();
+  } else if (script_.kind() == KeyScript::Kind::press && queue_.full() &&
+             needs_room(script_.step().chord)) {
+    quiet_until_ = MachineTime::max();
+    quiet_while_full_ = true;
+  } else {
+    quiet_until_ = next_key_at_;
+  }
 }
 
 bool HeadlessMachine::enter_display() {

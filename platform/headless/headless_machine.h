@@ -69,6 +69,7 @@ class HeadlessMachine final : public Machine {
   // When the script's next press or snap can happen, if it can while the program waits so.
   std::optional<MachineTime> next_script_time(bool key_wait);
   void advance_to(MachineTime target, bool key_wait, bool one_key);
+  void find_quiet_time();
   void run_script_event();
   void deliver(const KeyScript::Step& item);
   void tick();
@@ -84,6 +85,9 @@ class HeadlessMachine final : public Machine {
   KeyScript script_;           // its cursor is the next line to happen
   MachineTime next_key_at_{};  // when the next press, snap or idle is due
   bool held_wait_ = false;     // the program waits, held, for the key that releases it
+  // A delay ending before quiet_until_ has nothing to do (while the queue stays full, if set).
+  MachineTime quiet_until_ = MachineTime::min();
+  bool quiet_while_full_ = false;
   MachineTime now_{};
   bool redirected_ = false;
   bool display_available_ = true;

@@ -110,6 +110,26 @@ bool iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
+// For each byte, the first key that types it on the US layout, by rising scan code and unshifted
+// before shifted; the keypad is left to the main block. Made once: scripts type many bytes.
+const std::array<std::optional<KeyChord>, 256>& us_chords() {
+  static const std::array<std::optional<KeyChord>, 256> chords = [] {
+    std::array<std::optional<KeyChord>, 256> found;
+    for (std::uint8_t scan = 1; scan <= HighestScan; ++scan) {
+      if (scan >= PadHome && scan <= PadDel) continue;
+      for (bool shift : {false, true}) {
+        std::optional<KeyChord>& entry = found[us_character(scan, shift)];
+        if (entry) continue;
+        entry.emplace();
+        entry->scan = scan;
+        entry->mods.shift = shift;
+      }
+    }
+    return found;
+  }();
+  return chords;
+}
+
 // The key that types `byte` on the US layout, or a key of the player's layout for the rest.
 KeyChord chord_for_byte(std::uint8_t byte) {
   KeyChord chord;
@@ -129,26 +149,12 @@ KeyChord chord_for_byte(std::uint8_t byte) {
     default:
       break;
   }
-  for (std::uint8_t scan = 1; scan <= HighestScan; ++scan) {
-    if (scan >= PadHome && scan <= PadDel) continue;  // prefer the main block to the keypad
-    if (us_character(scan, false) == byte) {
-      chord.scan = scan;
-      return chord;
-    }
-    if (us_character(scan, true) == byte) {
-      chord.scan = scan;
-      chord.mods.shift = true;
-      return chord;
-    }
-  }
-  if (byte >= 1 && byte <= 26) {  // Ctrl with a letter
-    for (std::uint8_t scan = 1; scan <= HighestScan; ++scan) {
-      if (us_character(scan, false) == 'a' + byte - 1) {
-        chord.scan = scan;
-        chord.mods.ctrl = true;
-        return chord;
-      }
-    }
+  const auto& us = us_chords();
+  if (us[byte]) return *us[byte];
+  if (byte >= 1 && byte <= 26 && us['a' + byte - 1]) {  // Ctrl with a letter
+    chord = *us['a' + byte - 1];
+    chord.mods.ctrl = true;
+    return chord;
   }
   chord.scan = 0;
   chord.layout_char = byte;
