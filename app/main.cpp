@@ -82,6 +82,9 @@ int run(int argc, char** argv) {
   window.scale = options->scale;
   window.fullscreen = options->fullscreen;
   window.mute = options->mute;
+  window.volume = options->volume;
+  window.keep_picture = options->keep_picture;
+  window.record_path = options->record;
   window.printer_path = options->printer;
   return vl::open_window(window, [](vl::Machine& machine) { return vl::run_program(machine); });
 #else

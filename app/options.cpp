@@ -16,9 +16,13 @@ const char* const UsageText =
     "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
     "  --mute             no sound (the game keeps its pace)\n"
     "  --printer FILE     where the printer copy goes (Ctrl+PrtSc switches it)\n"
+    "  --volume PERCENT   loudness of the sound, 0 to 100 (default 100)\n"
+    "  --keep-picture     after the end, keep the last picture until a key or close\n"
+    "  --record FILE      write the keys played, with their times, as a key script\n"
+    "                     that --headless --keys FILE replays\n"
     "Keys: Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock) breaks; Pause (Ctrl+Num Lock)\n"
     "      holds until the next key; Ctrl+PrtSc switches the printer copy; Alt+Enter\n"
-    "      full screen.\n"
+    "      full screen; Ctrl+Alt+S saves the picture as PNG in the pictures folder.\n"
     "Keyboards without Pause, Scroll Lock or PrtSc:\n"
     "  Ctrl+Alt+B  Ctrl+Break      Ctrl+Alt+P  Pause      Ctrl+Alt+R  Ctrl+PrtSc\n"
     "\n"
@@ -44,15 +48,16 @@ const char* const UsageText =
 namespace {
 
 bool known(const std::string& name) {
-  for (const char* option :
-       {"--headless", "--help", "-h", "--version", "--redirected", "--fullscreen", "--mute"})
+  for (const char* option : {"--headless", "--help", "-h", "--version", "--redirected",
+                             "--fullscreen", "--mute", "--keep-picture"})
     if (name == option) return true;
   return false;
 }
 
 bool takes_value(const std::string& name) {
   return name == "--keys" || name == "--screenshot" || name == "--screen-text" ||
-         name == "--tone-log" || name == "--wav" || name == "--scale" || name == "--printer";
+         name == "--tone-log" || name == "--wav" || name == "--scale" || name == "--printer" ||
+         name == "--volume" || name == "--record";
 }
 
 }  // namespace
@@ -124,6 +129,18 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       options.mute = true;
     } else if (name == "--printer") {
       options.printer = value;
+    } else if (name == "--volume") {
+      int volume = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), volume);
+      if (ec != std::errc{} || end != value.data() + value.size() || volume < 0 || volume > 100) {
+        *error = "--volume needs a whole number from 0 to 100";
+        return std::nullopt;
+      }
+      options.volume = volume;
+    } else if (name == "--keep-picture") {
+      options.keep_picture = true;
+    } else if (name == "--record") {
+      options.record = value;
     } else {
       *error = "unknown option '" + args[i] + "' (see --help)";
       return std::nullopt;
@@ -141,8 +158,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         "--keys, --screenshot, --screen-text, --tone-log, --wav and --redirected need --headless";
     return std::nullopt;
   }
-  if (options.headless && (options.scale != 0 || options.fullscreen || options.mute)) {
-    *error = "--scale, --fullscreen and --mute are for the window, not --headless";
+  if (options.headless &&
+      (options.scale != 0 || options.fullscreen || options.mute || options.volume != 100 ||
+       options.keep_picture || !options.record.empty())) {
+    *error =
+        "--scale, --fullscreen, --mute, --volume, --keep-picture and --record are for the "
+        "window, not --headless";
     return std::nullopt;
   }
   return options;

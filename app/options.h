@@ -22,6 +22,9 @@ struct Options {
   int scale = 0;  // 0: the largest that fits
   bool fullscreen = false;
   bool mute = false;
+  int volume = 100;  // percent of the full sound
+  bool keep_picture = false;
+  std::string record;  // where the played keys go, as a key script
   // Both.
   std::string printer;
 };

@@ -11,18 +11,27 @@ bool KeyQueue::push(KeyPair key) {
 }
 
 std::optional<KeyPair> KeyQueue::pop() {
-  std::lock_guard lock(mutex_);
-  if (count_ == 0) return std::nullopt;
-  KeyPair key = keys_[static_cast<std::size_t>(head_)];
-  head_ = (head_ + 1) % Capacity;
-  --count_;
+  KeyPair key;
+  {
+    std::lock_guard lock(mutex_);
+    if (count_ == 0) return std::nullopt;
+    key = keys_[static_cast<std::size_t>(head_)];
+    head_ = (head_ + 1) % Capacity;
+    --count_;
+  }
+  if (observer_ != nullptr) observer_->popped();
   return key;
 }
 
 void KeyQueue::clear() {
-  std::lock_guard lock(mutex_);
-  head_ = 0;
-  count_ = 0;
+  int removed = 0;
+  {
+    std::lock_guard lock(mutex_);
+    removed = count_;
+    head_ = 0;
+    count_ = 0;
+  }
+  if (observer_ != nullptr && removed > 0) observer_->cleared(removed);
 }
 
 bool KeyQueue::empty() const {

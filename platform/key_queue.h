@@ -14,6 +14,17 @@ struct KeyPair {
   friend bool operator==(const KeyPair&, const KeyPair&) = default;
 };
 
+// Told of every key taken out of a queue, and of every emptying, on the thread that did it,
+// after the queue's lock is released (the window's --record stamps keys as the game takes them).
+class KeyQueueObserver {
+ public:
+  virtual void popped() = 0;
+  virtual void cleared(int count) = 0;
+
+ protected:
+  ~KeyQueueObserver() = default;
+};
+
 // Holds 15 keys, as the PC's 16-slot ring does. A key pushed into a full queue is refused (the
 // caller decides: the PC beeps and drops it, the headless machine holds the key back). Safe to
 // fill from one thread while another takes keys.
@@ -27,8 +38,11 @@ class KeyQueue {
   bool empty() const;
   bool full() const;
   int size() const;
+  // Set once, before any thread uses the queue; nullptr (the default) tells no one.
+  void set_observer(KeyQueueObserver* observer) { observer_ = observer; }
 
  private:
+  KeyQueueObserver* observer_ = nullptr;
   mutable std::mutex mutex_;
   std::array<KeyPair, Capacity> keys_{};
   int head_ = 0;

@@ -224,6 +224,12 @@ class Machine {
   // The printer copy of text output (code-page-437 bytes).
   virtual void printer_write(std::string_view cp437) = 0;
   virtual std::optional<std::string> environment(const char* name) const = 0;
+  // The program was held or let go, or its printer copy switched on or off (the window shows it
+  // in its title). Game thread; never waits. A machine that shows neither leaves this as it is.
+  virtual void show_program_state(bool held, bool printer_echo) {
+    (void)held;
+    (void)printer_echo;
+  }
 };
 
 }  // namespace vl

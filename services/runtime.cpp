@@ -130,6 +130,7 @@ bool Runtime::take_requests() {
       break_requested_ = true;
       paused_.store(false, std::memory_order_release);
     }
+    report_state();
     if (latched_.load(std::memory_order_acquire)) continue;
     if (!paused_.load(std::memory_order_relaxed)) break;
     // Held: tones already queued go on sounding while we wait for the releasing key.
@@ -141,6 +142,14 @@ bool Runtime::take_requests() {
     break_end();
   }
   return held;
+}
+
+void Runtime::report_state() {
+  const bool held = paused_.load(std::memory_order_relaxed);
+  if (held == shown_held_ && printer_echo_ == shown_echo_) return;
+  shown_held_ = held;
+  shown_echo_ = printer_echo_;
+  machine_.show_program_state(held, printer_echo_);
 }
 
 void Runtime::break_end() {

@@ -107,6 +107,7 @@ class Runtime final : public InputHandler {
   enum class Cause { normal, closed, brk, error };
 
   bool take_requests();  // true when it held the program
+  void report_state();   // to the machine, when held or the printer copy changed
   [[noreturn]] void shut_down(Cause cause);
   void key_prompt();
   void run_end_actions(EndStage stage);
@@ -117,6 +118,8 @@ class Runtime final : public InputHandler {
   ScreenConsole* screen_console_ = nullptr;
   std::vector<std::pair<EndStage, std::function<void()>>> end_actions_;
   bool printer_echo_ = false;
+  bool shown_held_ = false;  // what the machine was last told
+  bool shown_echo_ = false;
   bool break_requested_ = false;
   bool ending_ = false;
   bool sound_stage_done_ = false;

@@ -145,7 +145,11 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
   };
   const Case cases[] = {
       {"--bogus", "", "unknown option '--bogus'"},
-      {"--headless --scale 2", "", "--scale, --fullscreen and --mute are for the window"},
+      {"--headless --scale 2", "", "are for the window, not --headless"},
+      {"--headless --record r.keys", "", "are for the window, not --headless"},
+      {"--volume 101", "", "--volume needs a whole number from 0 to 100"},
+      {"--volume=-1", "", "--volume needs a whole number from 0 to 100"},
+      {"--keep-picture=yes", "", "option --keep-picture takes no value"},
       {"--screenshot x.png", "", "need --headless"},
       {"--headless --keys", "", "option --keys needs a value"},
       {"--headless", "idle\nkey Space\nkey Hyper+Q\n", "line 3: unknown key 'Hyper+Q'"},
@@ -189,7 +193,7 @@ TEST(App, OptionsFollowGnuConventions) {
       {"--headless --bogus=1", "unknown option '--bogus=1'"},
       {"--headless --wav=", "option --wav needs a value"},
       {"--scale=0", "--scale needs a whole number from 1 to 16"},
-      {"--scale=2 --headless", "--scale, --fullscreen and --mute are for the window"},
+      {"--scale=2 --headless", "--scale, --fullscreen, --mute, --volume, --keep-picture and"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.args);

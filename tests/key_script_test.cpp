@@ -109,6 +109,29 @@ TEST(KeyScript, WaitIdleSnapAndComments) {
   EXPECT_EQ(items[3].wait, std::chrono::hours(24));
 }
 
+// Recorded scripts give their waits to the nanosecond, which names each cycle of the timer's
+// clock (838 ns): the nearest cycle is taken.
+TEST(KeyScript, WaitsWithDecimalsTakeTheNearestCycle) {
+  const std::pair<const char*, std::int64_t> cases[] = {
+      {"wait 1.5", 1790},                         // 1789.77 cycles
+      {"wait 0.000838", 1},                       // 0.99989
+      {"wait 0.000419", 0},                       // 0.49994
+      {"wait 0.00042", 1},                        // 0.50114
+      {"wait 1.716", 2047},                       // 2047.46
+      {"wait 1.716425", 2048},                    // 2048.00: one period of the tone clock
+      {"wait 250.0", 298'295},                    // as wait 250
+      {"wait 86400000.000000", 103'090'752'000},  // 24 h, past 32 bits
+      {"wait 3600000.000001", 4'295'448'000},     // 1 h; a nanosecond more is no cycle yet
+  };
+  for (const auto& [script, cycles] : cases) {
+    SCOPED_TRACE(script);
+    const auto items = steps_of(script);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].wait, MachineTime{cycles});
+  }
+  EXPECT_EQ(steps_of("wait 250.0")[0].wait, steps_of("wait 250")[0].wait);
+}
+
 TEST(KeyScript, ErrorsNameTheLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"idle\njump 3", "line 2: unknown command 'jump'"},
@@ -122,6 +145,12 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"idle now", "line 1: idle takes no argument"},
       {"key Ctrl+", "line 1: unknown key"},
       {"wait 86400001", "line 1: wait needs"},
+      {"wait 86400000.5", "line 1: wait needs"},
+      {"wait 1.", "line 1: wait needs"},
+      {"wait .5", "line 1: wait needs"},
+      {"wait 1.1234567", "line 1: wait needs"},
+      {"wait 1.-5", "line 1: wait needs"},
+      {"wait 1.5ms", "line 1: wait needs"},
       {"wait 99999999999999999999", "line 1: wait needs"},
       {"type \\\x01", "line 1: unknown escape '\\\\x01'"},
   };

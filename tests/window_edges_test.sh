@@ -41,6 +41,11 @@ else
   wait "$offscreen_pid"
   fail "offscreen asked for: the program ended by itself (status $?)"
 fi
+# A recording that cannot be written is refused before the window opens.
+message=$("$program" --record /nonexistent/folder/game.keys </dev/null 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 2 ] && [[ "$message" == *"/nonexistent/folder/game.keys: No such file"* ]] ||
+  fail "record: an unwritable recording gave status $status and '$message'"
 # On a terminal (a pseudo-terminal of python's): the prompt reads its key there.
 if command -v python3 >/dev/null 2>&1; then
   python3 "$here/support/no_display_prompt.py" "$program" || failures=$((failures + 1))
@@ -48,7 +53,7 @@ else
   echo "SKIP: python3 is not installed: the prompt on a terminal is not tested"
 fi
 
-for tool in Xvfb openbox xdotool xprop; do
+for tool in Xvfb openbox xdotool xprop python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
     [ "$failures" -eq 0 ]
@@ -70,11 +75,13 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-# start_window NAME [OPTION]...: starts the program with no sound card and finds its window.
+# start_window NAME [OPTION]...: starts the program with no sound card (or with SDL's audio driver
+# $audio_driver writing to $audio_file) and finds its window.
 start_window() {
   name=$1
   shift
-  SDL_AUDIODRIVER=dummy "$program" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
+  SDL_AUDIODRIVER=${audio_driver:-dummy} SDL_DISKAUDIOFILE=${audio_file:-/dev/null} \
+    "$program" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   game_pid=$!
   window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
   if [ -z "$window" ]; then
@@ -168,6 +175,82 @@ for signal in TERM INT; do
   kill "-$signal" "$game_pid"
   expect_clean_end "an early SIG$signal"
 done
+
+# Waits (up to 10 s) until the window's title is $1.
+expect_title() {
+  local title=""
+  for _ in $(seq 100); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null)
+    [ "$title" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: the title is '$title', not '$1'"
+}
+
+# The title tells when the program is held and when the printer copy is on.
+if start_window title --scale 1 --printer "$work/printer.txt"; then
+  sleep 1
+  xdotool key ctrl+alt+r
+  expect_title "valounari (printer copy on)"
+  xdotool key ctrl+alt+p
+  expect_title "valounari (held, printer copy on)"
+  xdotool key space
+  expect_title "valounari (printer copy on)"
+  xdotool key ctrl+alt+r
+  expect_title "valounari"
+  end_window
+fi
+
+# --volume scales the sound: the click of one move, recorded by SDL's disk driver, at full
+# volume and at half of it.
+peak() {
+  python3 -c 'import array, sys
+a = array.array("h"); a.frombytes(open(sys.argv[1], "rb").read())
+print(max((abs(x) for x in a), default=0))' "$1"
+}
+for volume in 100 50 0; do
+  if audio_driver=disk audio_file="$work/volume_$volume.raw" \
+    start_window "volume_$volume" --scale 1 --volume "$volume"; then
+    sleep 1
+    xdotool key x
+    sleep 0.5
+    xdotool key 5 Return
+    sleep 0.5
+    xdotool key 8
+    sleep 0.5
+    end_window
+  fi
+done
+full=$(peak "$work/volume_100.raw")
+half=$(peak "$work/volume_50.raw")
+none=$(peak "$work/volume_0.raw")
+echo "click peaks: $full at 100 %, $half at 50 %, $none at 0 %"
+[ "$full" -gt 10000 ] || fail "volume: the click at full volume peaks at only $full"
+[ $((half * 2 - full)) -ge -2 ] && [ $((half * 2 - full)) -le 2 ] ||
+  fail "volume: the click at 50 % peaks at $half, not half of $full"
+[ "$none" -eq 0 ] || fail "volume: the sound at 0 % is not silent (peak $none)"
+
+# --keep-picture: after a lost game the window stays, with the last picture, until a key.
+if command -v import >/dev/null && command -v compare >/dev/null; then
+  printf 'idle\ntype x\nidle\ntype 5\\r\nidle\ntype 45668844\n' |
+    "$program" --headless --keys - --screenshot "$work/lost.png" >/dev/null
+  if start_window keep --scale 1 --keep-picture; then
+    sleep 1
+    xdotool key x
+    sleep 0.5
+    xdotool key 5 Return
+    sleep 0.5
+    xdotool key --delay 150 4 5 6 6 8 8 4 4
+    expect_title "valounari (ended: press a key)"
+    sleep 0.5
+    kill -0 "$game_pid" 2>/dev/null || fail "keep: the program did not wait with the picture"
+    import -window "$window" "$work/kept.png" 2>/dev/null
+    differing=$(compare -metric AE "$work/lost.png" "$work/kept.png" null: 2>&1)
+    [ "$differing" = "0" ] || fail "keep: the kept picture is not the lost game's ($differing)"
+    xdotool key space
+    expect_clean_end "a key after the kept picture"
+  fi
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -20,7 +20,15 @@ void HeadlessMachine::settle_script() {
   while (!script_.at_end() && script_.kind() == KeyScript::Kind::wait) {
     next_key_at_ += script_.step().wait;
     script_.advance();
+    next_needs_room_.reset();
   }
+}
+
+// Whether the next step, a press, is held back by a full queue: known once for each step, as a
+// tone's ticks ask at every period while typed-ahead keys wait.
+bool HeadlessMachine::next_needs_room() {
+  if (!next_needs_room_) next_needs_room_ = needs_room(script_.step().chord);
+  return *next_needs_room_;
 }
 
 std::optional<MachineTime> HeadlessMachine::next_script_time(bool key_wait) {
@@ -30,8 +38,7 @@ std::optional<MachineTime> HeadlessMachine::next_script_time(bool key_wait) {
   // `idle` happens once the program waits for a key with nothing in the queue.
   if (kind == KeyScript::Kind::idle && !(key_wait && queue_.empty())) return std::nullopt;
   // A held program swallows the key that releases it, so that key needs no room.
-  if (kind == KeyScript::Kind::press && queue_.full() && !held_wait_ &&
-      needs_room(script_.step().chord))
+  if (kind == KeyScript::Kind::press && queue_.full() && !held_wait_ && next_needs_room())
     return std::nullopt;
   return next_key_at_ > now_ ? next_key_at_ : now_;
 }
@@ -90,11 +97,14 @@ void HeadlessMachine::tick() {
 // Runs every tick and script event due up to `target`, in time order (a tick before a key due
 // at the same moment), and leaves the clock at `target`.
 void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key) {
+  // A tick touches neither the queue nor the script, so when the script's next step happens
+  // changes only with a script event, or with the end of a key wait.
+  std::optional<MachineTime> key_at = next_script_time(key_wait);
   for (;;) {
-    std::optional<MachineTime> key_at = next_script_time(key_wait);
     const bool tick_due = tone_listener_ != nullptr && next_tick_at_ <= target;
     const bool key_due = key_at && *key_at <= target;
-    if (tick_due && (!key_due || next_tick_at_ <= *key_at)) {
+    const bool ticks = tick_due && (!key_due || next_tick_at_ <= *key_at);
+    if (ticks) {
       tick();
     } else if (key_due) {
       now_ = *key_at;
@@ -105,6 +115,7 @@ void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key
     }
     // Once something has happened the program has not yet waited again, so an `idle` key
     // must wait for its next key wait.
+    if (!ticks || key_wait) key_at = next_script_time(false);
     key_wait = false;
   }
   if (now_ < target) now_ = target;
@@ -114,6 +125,7 @@ void HeadlessMachine::run_script_event() {
   quiet_until_ = MachineTime::min();
   const KeyScript::Step item = script_.step();
   script_.advance();
+  next_needs_room_.reset();
   next_key_at_ = now_;
   deliver(item);
 }
@@ -170,8 +182,7 @@ void HeadlessMachine::find_quiet_time() {
   quiet_while_full_ = false;
   if (script_.at_end() || script_.kind() == KeyScript::Kind::idle) {
     quiet_until_ = MachineTime::max();
-  } else if (script_.kind() == KeyScript::Kind::press && queue_.full() &&
-             needs_room(script_.step().chord)) {
+  } else if (script_.kind() == KeyScript::Kind::press && queue_.full() && next_needs_room()) {
     quiet_until_ = MachineTime::max();
     quiet_while_full_ = true;
   } else {

@@ -70,6 +70,7 @@ class HeadlessMachine final : public Machine {
   std::optional<MachineTime> next_script_time(bool key_wait);
   void advance_to(MachineTime target, bool key_wait, bool one_key);
   void find_quiet_time();
+  bool next_needs_room();
   void run_script_event();
   void deliver(const KeyScript::Step& item);
   void tick();
@@ -88,6 +89,7 @@ class HeadlessMachine final : public Machine {
   // A delay ending before quiet_until_ has nothing to do (while the queue stays full, if set).
   MachineTime quiet_until_ = MachineTime::min();
   bool quiet_while_full_ = false;
+  std::optional<bool> next_needs_room_;  // of the next step, once asked
   MachineTime now_{};
   bool redirected_ = false;
   bool display_available_ = true;

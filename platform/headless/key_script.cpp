@@ -343,7 +343,9 @@ KeyScript::Step KeyScript::step() const {
       step.chord = chord_for_byte(static_cast<std::uint8_t>(text_[item.first + next_byte_]));
       break;
     case ItemKind::wait:
-      step.wait = nearest_machine_time(std::chrono::milliseconds{item.first});
+      step.wait = item.size == 0
+                      ? nearest_machine_time(std::chrono::milliseconds{item.first})
+                      : MachineTime{std::int64_t{item.first} | std::int64_t{item.size - 1} << 32};
       break;
     case ItemKind::idle:
       break;
@@ -433,12 +435,38 @@ KeyScript parse_key_script(std::string_view text) {
       item.scan = chord.scan;
       item.flags = chord_bits(chord);
     } else if (command == "wait") {
+      // Whole milliseconds, or with up to six decimals (to the nanosecond), as recorded scripts
+      // write them: fine enough to name every cycle of the timer's clock.
+      const auto point = argument.find('.');
+      const std::string_view whole = argument.substr(0, point);
+      const std::string_view fraction =
+          point == std::string_view::npos ? std::string_view{} : argument.substr(point + 1);
       std::uint32_t ms = 0;
-      auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), ms);
-      if (argument.empty() || error != std::errc{} || end != argument.data() + argument.size() ||
-          ms > 86'400'000)
-        fail(line, "wait needs a whole number of milliseconds from 0 to 86400000");
-      add(ItemKind::wait).first = ms;
+      std::uint32_t part = 0;
+      auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), ms);
+      bool ok = !whole.empty() && error == std::errc{} && end == whole.data() + whole.size() &&
+                ms <= 86'400'000;
+      if (point != std::string_view::npos) {
+        auto [fend, ferror] =
+            std::from_chars(fraction.data(), fraction.data() + fraction.size(), part);
+        ok = ok && !fraction.empty() && fraction.size() <= 6 && ferror == std::errc{} &&
+             fend == fraction.data() + fraction.size() && !(ms == 86'400'000 && part != 0);
+        for (std::size_t digits = fraction.size(); digits < 6; ++digits) part *= 10;
+      }
+      if (!ok)
+        fail(line, "wait needs a number of milliseconds from 0 to 86400000, with up to 6 decimals");
+      Item& item = add(ItemKind::wait);
+      if (point == std::string_view::npos) {
+        item.first = ms;
+      } else {
+        // Nearest cycle, kept in `first` (low) and `size` (high, plus one to tell it apart).
+        const std::int64_t ns = std::int64_t{ms} * 1'000'000 + part;
+        const std::int64_t cycles =
+            ns / 1'000'000'000 * TimerClockHz +
+            (ns % 1'000'000'000 * TimerClockHz + 500'000'000) / 1'000'000'000;
+        item.first = static_cast<std::uint32_t>(cycles & 0xFFFF'FFFF);
+        item.size = static_cast<std::uint32_t>(cycles >> 32) + 1;
+      }
     } else if (command == "idle") {
       if (!argument.empty()) fail(line, "idle takes no argument");
       add(ItemKind::idle);

@@ -74,8 +74,11 @@ class KeyScript {
     std::uint8_t scan = 0;   // key
     std::uint8_t flags = 0;  // key: extended and the modifiers, one bit each
     std::uint32_t line = 0;
-    std::uint32_t first = 0;  // type, snap: where the bytes start in text_; wait: milliseconds
-    std::uint32_t size = 0;   // type, snap: how many
+    // type, snap: where the bytes start in text_, and how many. wait: whole milliseconds in
+    // `first` with `size` 0, or a time to the cycle (`first` its low 32 bits, `size` - 1 its
+    // high ones).
+    std::uint32_t first = 0;
+    std::uint32_t size = 0;
   };
   static Kind kind_of(const Item& item);
 

@@ -11,6 +11,7 @@ constexpr int BlockFrames = 512;  // about 10.7 ms of sound per callback
 
 class SdlAudioDevice final : public AudioDevice {
  public:
+  explicit SdlAudioDevice(int volume_percent) : volume_(volume_percent) {}
   ~SdlAudioDevice() override { stop(); }
 
   bool start(Fill fill, std::string* error) override {
@@ -46,19 +47,24 @@ class SdlAudioDevice final : public AudioDevice {
 
  private:
   static void callback(void* self, Uint8* stream, int bytes) {
-    static_cast<SdlAudioDevice*>(self)->fill_(
-        reinterpret_cast<std::int16_t*>(stream),
-        static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+    auto* device = static_cast<SdlAudioDevice*>(self);
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    const std::size_t frames = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+    device->fill_(samples, frames);
+    if (device->volume_ == 100) return;
+    for (std::size_t i = 0; i < frames; ++i)
+      samples[i] = static_cast<std::int16_t>(samples[i] * device->volume_ / 100);
   }
 
+  const int volume_;
   Fill fill_;
   SDL_AudioDeviceID device_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> make_sdl_audio_device() {
-  return std::make_unique<SdlAudioDevice>();
+std::unique_ptr<AudioDevice> make_sdl_audio_device(int volume_percent) {
+  return std::make_unique<SdlAudioDevice>(volume_percent);
 }
 
 }  // namespace vl

@@ -7,6 +7,7 @@
 
 namespace vl {
 
-std::unique_ptr<AudioDevice> make_sdl_audio_device();
+// `volume_percent` (0 to 100) scales every sample the clock renders.
+std::unique_ptr<AudioDevice> make_sdl_audio_device(int volume_percent = 100);
 
 }  // namespace vl

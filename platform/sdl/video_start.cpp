@@ -46,6 +46,7 @@ VideoStart start_video() {
     std::fprintf(stderr, "valounari: %s\n", SDL_GetError());
     return start;
   }
+  install_x11_handlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     no_display(SDL_GetError());
     return start;
@@ -57,7 +58,6 @@ VideoStart start_video() {
     no_display(std::string("SDL found none and fell back to its ") + driver + " driver");
     return start;
   }
-  if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) install_x11_handlers();
   start.video_ok = true;
   return start;
 }

@@ -28,6 +28,7 @@
 #include "platform/sdl/frame_handover.h"
 #include "platform/sdl/host_console.h"
 #include "platform/sdl/key_reader.h"
+#include "platform/sdl/key_recorder.h"
 #include "platform/sdl/latency_log.h"
 #include "platform/sdl/main_thread_calls.h"
 #include "platform/sdl/sdl_audio_device.h"
@@ -35,6 +36,7 @@
 #include "platform/sdl/terminal_keys.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/wake_counter.h"
+#include "platform/sdl/window_title.h"
 #include "platform/sdl/window_view.h"
 #include "platform/sdl/x11_watch.h"
 
@@ -49,19 +51,21 @@ constexpr auto WaitCap = std::chrono::milliseconds(20);
 // A delay that starts this long after the last one ended starts afresh instead of catching up.
 constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
-class WindowMachine final : public Machine {
+class WindowMachine final : public Machine, private KeyQueueObserver {
  public:
-  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok)
+  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok, KeyRecorder* recorder)
       : options_(options),
+        recorder_(recorder),
         video_ok_(video_ok),
         events_ok_(events_ok),
-        clock_(options.mute ? nullptr : make_sdl_audio_device(),
+        clock_(options.mute ? nullptr : make_sdl_audio_device(options.volume),
                [this](bool ticked) { ticked ? wake_.count_tick() : wake_.time_moved(); }),
         console_(options.printer_path),
         calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
     // With no window the key prompt's key can only come from the terminal, if there is one.
     if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
+    if (recorder_ != nullptr) queue_.set_observer(this);
   }
   // The sound thread calls back into this object: stop it before any member goes.
   ~WindowMachine() override { clock_.stop(); }
@@ -94,6 +98,10 @@ class WindowMachine final : public Machine {
   }
   void bell() override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) override { console_.print(cp437); }
+  void show_program_state(bool held, bool printer_echo) override {
+    state_.store((held ? 1 : 0) | (printer_echo ? 2 : 0));
+    post_wake();
+  }
   std::optional<std::string> environment(const char* name) const override {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
@@ -117,14 +125,19 @@ class WindowMachine final : public Machine {
 
  private:
   void post_wake();
+  // KeyQueueObserver, with --record: the game thread takes or empties the queue.
+  void popped() override { recorder_->popped(clock_.now()); }
+  void cleared(int count) override { recorder_->cleared(count); }
   void handle(const SDL_Event& event);
   void deliver(const std::vector<ReadKey>& keys);
   void request_close();
   void wait_terminal_key();
   bool make_call(MainThreadCalls::Call call);
   void show_picture();
+  void keep_picture_until_key();
 
   const WindowOptions options_;
+  KeyRecorder* const recorder_;  // null without --record
   const bool video_ok_;
   const bool events_ok_;
   Uint32 wake_event_ = static_cast<Uint32>(-1);
@@ -142,6 +155,7 @@ class WindowMachine final : public Machine {
   MachineTime delay_deadline_{};  // game thread only
   std::atomic<bool> program_done_{false};
   std::atomic<bool> signalled_{false};  // SIGINT, SIGTERM or SIGHUP came
+  std::atomic<int> state_{0};           // 1: held, 2: printer copy on; shown in the title
 
   // Main thread only, but tested by the game thread too (set once, before it starts).
   const std::unique_ptr<LatencyLog> latency_ = LatencyLog::from_environment();
@@ -151,6 +165,8 @@ class WindowMachine final : public Machine {
   KeyReader reader_;
   Picture picture_;
   bool closed_by_player_ = false;
+  bool keeping_picture_ = false;
+  int title_state_ = 0;
 };
 
 void WindowMachine::post_wake() {
@@ -200,6 +216,11 @@ void WindowMachine::program_finished() {
 
 bool WindowMachine::make_call(MainThreadCalls::Call call) {
   if (call == MainThreadCalls::Call::restore) {
+    if (options_.keep_picture && view_.is_open() && !closed_by_player_) {
+      if (frames_.dirty()) show_picture();
+      keeping_picture_ = true;  // closed once the program is over and a key comes
+      return true;
+    }
     close_window();
     return true;
   }
@@ -217,6 +238,7 @@ bool WindowMachine::make_call(MainThreadCalls::Call call) {
 void WindowMachine::request_close() {
   if (closed_by_player_) return;
   closed_by_player_ = true;
+  if (recorder_ != nullptr) recorder_->closed(clock_.now());
   if (!x11_window_lost()) view_.hide();  // gone at once; the program ends on its next wait
   {
     std::lock_guard lock(handler_mutex_);
@@ -233,9 +255,14 @@ void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
       std::lock_guard lock(handler_mutex_);
       if (handler_ != nullptr) swallowed = handler_->on_key(key.event);
     }
-    if (swallowed || !key.to_queue) continue;
-    if (auto pair = translate_key(key.event)) {
-      if (!queue_.push(*pair)) clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
+    const std::optional<KeyPair> pair =
+        !swallowed && key.to_queue ? translate_key(key.event) : std::nullopt;
+    // Told before the key goes in, so that the game cannot take it before the recorder knows it.
+    if (recorder_ != nullptr && key.event.down)
+      recorder_->key_down(clock_.now(), key.event, swallowed, pair);
+    if (pair && !queue_.push(*pair)) {
+      if (recorder_ != nullptr) recorder_->refused();
+      clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
     }
   }
   wake_.count_keys(keys.size());
@@ -296,6 +323,10 @@ void WindowMachine::main_loop() {
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
     calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
     if (signalled_.exchange(false) || x11_window_lost()) request_close();
+    if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
+      title_state_ = state;
+      view_.set_title(window_title((state & 1) != 0, (state & 2) != 0));
+    }
 
     if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
       show_picture();
@@ -306,11 +337,39 @@ void WindowMachine::main_loop() {
     }
   }
   calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
+  if (keeping_picture_) keep_picture_until_key();
+}
+
+void WindowMachine::keep_picture_until_key() {
+  view_.set_title("valounari (ended: press a key)");
+  for (;;) {
+    if (signalled_.load() || x11_window_lost() || !events_ok_) break;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100) == 0) continue;
+    if (event.type == SDL_QUIT || x11_window_destroyed(event)) break;
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) break;
+    if (event.type == SDL_WINDOWEVENT) {
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        view_.redraw();
+    }
+  }
+  close_window();
 }
 
 }  // namespace
 
 int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+  std::unique_ptr<KeyRecorder> recorder;
+  if (!options.record_path.empty()) {
+    recorder = std::make_unique<KeyRecorder>(options.record_path);
+    std::string error;
+    if (!recorder->open(&error)) {
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+      return 2;
+    }
+  }
   // The program blocked them before it loaded the window; SDL must not install its own.
   block_end_signals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -322,7 +381,7 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
 
   int status = 0;
   {
-    WindowMachine machine(options, video_ok, events_ok);
+    WindowMachine machine(options, video_ok, events_ok, recorder.get());
     const EndSignals signals([&machine] { machine.signal_close(); });
     const std::string note = machine.start_clock();
     if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
@@ -344,6 +403,13 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
     machine.main_loop();
     game.join();
     machine.close_window();
+  }
+  if (recorder) {
+    std::string error;
+    if (!recorder->finish(&error)) {
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+      status = 2;
+    }
   }
   // SDL's video cannot close a window another client destroyed (nor one whose connection is gone)
   // without waiting for ever: the exit gives it all back.

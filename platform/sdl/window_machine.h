@@ -12,7 +12,10 @@ struct WindowOptions {
   int scale = 0;  // 0: the largest whole scale that fits the desktop
   bool fullscreen = false;
   bool mute = false;
-  std::string printer_path;  // where the printer copy goes; empty: nowhere
+  int volume = 100;           // percent
+  bool keep_picture = false;  // after the end, until a key or a close
+  std::string record_path;    // where the played keys go as a key script; empty: nowhere
+  std::string printer_path;   // where the printer copy goes; empty: nowhere
 };
 
 // Runs `program` (the whole game, given the machine) on its own thread while this thread owns

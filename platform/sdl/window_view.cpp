@@ -66,6 +66,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
   // Only now: making the renderer may make the window anew, and the hint would be lost with it.
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
   watch_x11_window(window_);
+  show_pointer_by_mode();
   // The picture starts black, as the display does when it switches mode.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   redraw();
@@ -73,6 +74,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
 }
 
 void WindowView::close() {
+  if (window_ != nullptr) unwatch_x11_window();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -90,6 +92,17 @@ void WindowView::toggle_fullscreen() {
   if (window_ == nullptr) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  show_pointer_by_mode();
+}
+
+void WindowView::show_pointer_by_mode() {
+  // In full screen the pointer would only stand over the picture.
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void WindowView::set_title(const std::string& title) {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void WindowView::show(const Picture& picture) {

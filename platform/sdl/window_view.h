@@ -33,6 +33,7 @@ class WindowView {
   bool is_open() const { return window_ != nullptr; }
   Uint32 window_id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
   void toggle_fullscreen();
+  void set_title(const std::string& title);
   void hide();
 
   // Expands the picture through its palette and shows it; with vsync this waits for the display.
@@ -45,6 +46,7 @@ class WindowView {
   std::int64_t refresh_period_ns() const;
 
  private:
+  void show_pointer_by_mode();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

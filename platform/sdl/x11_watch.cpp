@@ -6,7 +6,7 @@
 #endif
 
 #include <atomic>
-#include <utility>
+#include <cstdio>
 
 namespace vl {
 namespace {
@@ -16,19 +16,25 @@ std::atomic<bool> window_gone{false};
 #if VL_HAVE_X11
 Window watched = 0;
 Display* watched_display = nullptr;
-XErrorHandler earlier_error_handler = nullptr;
 
 // Requests on a window another client destroyed fail (BadWindow, BadDrawable, on the window or
 // on what SDL and GL made in it). SDL puts handlers of its own around the requests where it
-// expects such errors, so one that reaches this handler means the window is gone. Every other
-// error goes where it went before.
+// expects such errors, so one that reaches this handler means the window is gone. Any other
+// error is a request the server refused: said and left, as SDL goes on without its effect; Xlib's
+// own handler would end the program with status 1.
 int on_x_error(Display* display, XErrorEvent* error) {
+  const bool about_a_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (watched == 0 && about_a_window) return 0;  // what is left of a window we closed ourselves
   if (window_gone.load() || error->error_code == BadWindow || error->error_code == BadDrawable ||
       (watched != 0 && error->resourceid == watched)) {
     window_gone.store(true);
     return 0;
   }
-  return earlier_error_handler != nullptr ? earlier_error_handler(display, error) : 0;
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "valounari: the X server refused a request (%s; request %d.%d)\n", text,
+               error->request_code, error->minor_code);
+  return 0;
 }
 
 // Returning is allowed (libX11 1.7 and later) once the exit handler below returns too: Xlib then
@@ -45,9 +51,9 @@ void on_io_error_exit(Display*, void*) {}
 
 void install_x11_handlers() {
 #if VL_HAVE_X11
-  static bool installed = false;
-  if (std::exchange(installed, true)) return;
-  earlier_error_handler = XSetErrorHandler(on_x_error);
+  // SDL's X11 video puts a handler of its own in front of this one and gives this one back as it
+  // closes its connections, when errors about a window closed just before can still arrive.
+  XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_io_error);
 #endif
 }
@@ -63,7 +69,6 @@ void watch_x11_window(SDL_Window* window) {
   watched = info.info.x11.window;
   if (watched_display == info.info.x11.display) return;
   watched_display = info.info.x11.display;
-  install_x11_handlers();
   XSetIOErrorExitHandler(watched_display, on_io_error_exit, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
@@ -83,6 +88,12 @@ bool x11_window_destroyed(const SDL_Event& event) {
 #else
   (void)event;
   return false;
+#endif
+}
+
+void unwatch_x11_window() {
+#if VL_HAVE_X11
+  watched = 0;
 #endif
 }
 

@@ -8,13 +8,15 @@
 
 namespace vl {
 
-// Installs Xlib's error handlers; call once SDL's X11 video is up, before the window is made
-// (it may be destroyed before SDL even returns it).
+// Installs Xlib's error handlers (no display needed): call it before SDL's video starts, so that
+// SDL's own handler passes errors on to them and restores them, not Xlib's, when it closes.
 void install_x11_handlers();
 // Watches `window` when it is on X11 (nothing otherwise): installs the error handlers and asks
 // SDL for the X events, so that x11_window_destroyed() can see the window's end. Call it as soon
 // as the window exists, and again whenever SDL may have made its X window anew.
 void watch_x11_window(SDL_Window* window);
+// Before the program closes the window itself: its end is then no loss.
+void unwatch_x11_window();
 // Whether `event` says that the watched window was destroyed (remembered for window_lost()).
 bool x11_window_destroyed(const SDL_Event& event);
 // True once the watched window or its connection is gone: SDL can then neither hide nor close

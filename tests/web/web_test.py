@@ -239,6 +239,50 @@ class WebPageTest(unittest.TestCase):
         self.assert_picture(snaps["refused"], "the answer refused")
         self.assert_no_page_errors()
 
+    def test_pause_holds_the_game_until_a_key_which_is_swallowed(self):
+        snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\nsnap board.png\n"
+                               "key Ctrl+NumLock\nidle\nkey 6\nidle\nsnap released.png\n"
+                               "key 6\nidle\nsnap moved.png\n", self.work)
+        self.assertEqual(snaps["released"], snaps["board"])  # the releasing key is swallowed
+        self.assertNotEqual(snaps["released"], snaps["moved"])
+        self.load()
+        self.idle("the title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.keys("5", Keys.ENTER)
+        self.idle("the board")
+        self.keys(Keys.PAUSE)
+        self.idle("the held program")
+        self.keys("6")  # releases the program and is swallowed
+        self.idle("the board after the release")
+        self.assert_picture(snaps["released"], "board after the releasing key")
+        self.keys("6")
+        self.idle("the move")
+        self.assert_picture(snaps["moved"], "the move after the release")
+        self.assert_no_page_errors()
+
+    def test_printer_copy_in_its_panel(self):
+        # Ctrl+Alt+R stands for Ctrl+PrtSc: it switches the copy on and, as a key in the
+        # queue, ends the title's wait.
+        printer = os.path.join(self.work, "printer.txt")
+        subprocess.run([NATIVE, "--headless", "--keys", "-", "--printer", printer],
+                       input=b"idle\nkey Ctrl+PrtSc\nidle\ntype 5\\r\nidle\n", check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(printer, encoding="utf-8") as f:
+            expected = f.read().replace("\r", "")
+        self.assertIn("Zadej obtiznost", expected)
+        self.load()
+        self.assertFalse(self.browser.find_element(By.ID, "printer").is_displayed())
+        self.idle("the title")
+        self.chord([Keys.CONTROL, Keys.ALT], "r")
+        self.idle("the size prompt")
+        self.keys("5", Keys.ENTER)
+        self.idle("the board")
+        self.assertTrue(self.browser.find_element(By.ID, "printer").is_displayed())
+        self.assertEqual(self.hook("printerText"), expected)
+        self.assertEqual(self.hook("consoleText"), "")
+        self.assert_no_page_errors()
+
     def test_won_game_on_the_on_screen_pad(self):
         snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\ntype %s6\n" % WIN_MOVES,
                                self.work)

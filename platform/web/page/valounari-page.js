@@ -201,17 +201,23 @@ const valounariPage = (() => {
   // Key-to-canvas latency: from a key's event to the frame that shows what it drew.
   const latency = {keyAt: null, samples: []};
 
-  // Whole steps of 640 x 480 that fit; below one step (a phone), whatever fits.
+  // Whole steps of 640 x 480 that fit, in the screen's own pixels so that every picture pixel
+  // covers the same number of them; below one step (a phone), whatever fits.
   function fit() {
     const stage = canvas.parentElement;
-    const w = stage.clientWidth;
-    const h = stage.clientHeight;
+    const ratio = window.devicePixelRatio || 1;
+    const w = stage.clientWidth * ratio;
+    const h = stage.clientHeight * ratio;
     let scale = Math.min(w / Width, h / Height);
     if (scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = `${Math.floor(Width * scale)}px`;
-    canvas.style.height = `${Math.floor(Height * scale)}px`;
+    canvas.style.width = `${Width * scale / ratio}px`;
+    canvas.style.height = `${Height * scale / ratio}px`;
   }
   window.addEventListener('resize', fit);
+  if (window.matchMedia) {
+    // A move to a screen of another density changes devicePixelRatio without a resize.
+    window.matchMedia('(resolution: 1dppx)').addEventListener('change', fit);
+  }
   document.addEventListener('fullscreenchange', fit);
 
   function toggleFullscreen() {

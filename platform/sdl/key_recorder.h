@@ -1,0 +1,65 @@
+// --record FILE: the keys the player pressed in the window, each at its machine time, written
+// as a key script that `valounari --headless --keys FILE` replays to the same pictures and the
+// same ending. Only keys that did something are written: those that reached the type-ahead
+// queue (a key dropped from a full queue never happened for the game) and those the keyboard
+// handler took (break, pause, printer copy, the key that lets a held program go). The waits
+// between them are exact to the cycle of the timer's clock.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/key_queue.h"
+#include "platform/machine.h"
+
+namespace vl {
+
+class KeyRecorder {
+ public:
+  explicit KeyRecorder(std::string path) : path_(std::move(path)) {}
+  ~KeyRecorder();
+  KeyRecorder(const KeyRecorder&) = delete;
+  KeyRecorder& operator=(const KeyRecorder&) = delete;
+
+  // Makes the file's temporary beside it, so that a file that cannot be written is known before
+  // the game starts. False with "path: reason" in `error`.
+  bool open(std::string* error);
+  // A key went down at `at`: whether the handler swallowed it, and what it puts into the queue.
+  // Call it before the key goes into the queue; a key the queue then refuses is taken back
+  // with refused(). Main thread.
+  void key_down(MachineTime at, const KeyEvent& event, bool swallowed,
+                std::optional<KeyPair> queued);
+  void refused();
+  // The game took the oldest key from the queue at `at`, or emptied the queue of `count` keys.
+  // A typed key is written at the moment the game took it: that is when it acted, and the
+  // headless replay, pressing it then, has the game take it at that very moment too. Game
+  // thread.
+  void popped(MachineTime at);
+  void cleared(int count);
+  // The player closed the window at `at`: the script lasts until then.
+  void closed(MachineTime at);
+  // Writes the script whole and puts it in place of the file. False with "path: reason".
+  bool finish(std::string* error);
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  std::mutex mutex_;  // the rest
+  std::vector<std::pair<MachineTime, std::string>> lines_;
+  std::deque<std::string> in_queue_;  // the lines of the keys in the queue, oldest first
+};
+
+// The script line (without its line end) that presses a key to the same effect, or empty when
+// the script language has no way to say it.
+std::string key_script_line(const KeyEvent& event, bool swallowed, std::optional<KeyPair> queued);
+// "wait MS.NNNNNN": a span of machine time in milliseconds to the nanosecond, which the script's
+// reader turns back into exactly `span`.
+std::string wait_line(MachineTime span);
+
+}  // namespace vl

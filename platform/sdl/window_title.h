@@ -1,0 +1,10 @@
+// The window's title: the program's name, and whether it is held or copying to the printer.
+#pragma once
+
+#include <string>
+
+namespace vl {
+
+std::string window_title(bool held, bool printer_echo);
+
+}  // namespace vl

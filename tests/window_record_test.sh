@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# --record under a virtual X server: games played in the window with xdotool are recorded, the
+# recordings replayed headless, and each replay must end as the window did, on the same picture
+# (the window keeps its last picture with --keep-picture, so that it can be captured).
+#   bash tests/window_record_test.sh path/to/valounari
+# Skips (exit 0) when Xvfb, xdotool or ImageMagick are missing.
+set -u
+
+program=$(realpath "${1:?usage: window_record_test.sh PROGRAM}")
+for tool in Xvfb xdotool import compare; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+failures=0
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
+  exit 0
+fi
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+# record NAME: plays the keys of play_NAME in a recorded window, captures the picture the
+# window keeps at the end, then lets it go; the program must end with status 0.
+record() {
+  name=$1
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --keep-picture \
+    --record "$work/$name.keys" </dev/null >/dev/null 2>"$work/$name.err" &
+  game_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared ($(cat "$work/$name.err"))"
+    return 1
+  fi
+  xdotool windowfocus --sync "$window"
+  sleep 1
+  "play_$name"
+  local title=""
+  for _ in $(seq 100); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null)
+    [ "$title" = "valounari (ended: press a key)" ] && break
+    sleep 0.1
+  done
+  [ "$title" = "valounari (ended: press a key)" ] || fail "$name: the game did not end ('$title')"
+  import -window "$window" "$work/$name.window.png" 2>/dev/null
+  xdotool key space
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "$name: the window ended with status $status"
+  [ -s "$work/$name.keys" ] || fail "$name: no recording was written"
+}
+
+# replay NAME ENDING: the recording, headless, must end with ENDING on the screen and with
+# the window's last picture.
+replay() {
+  local name=$1 ending=$2
+  "$program" --headless --keys "$work/$name.keys" --screenshot "$work/$name.replay.png" \
+    --screen-text "$work/$name.txt" >/dev/null 2>"$work/$name.replay.err"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "$name: the replay ended with status $status"
+  grep -q -- "$ending" "$work/$name.txt" ||
+    fail "$name: the replay did not end with '$ending': $(grep -v '^$' "$work/$name.txt")"
+  local differing
+  differing=$(compare -metric AE "$work/$name.window.png" "$work/$name.replay.png" null: 2>&1)
+  if [ "$differing" != "0" ]; then
+    cp "$work/$name.keys" "/tmp/window_record_$name.keys" 2>/dev/null
+    fail "$name: the replay's last picture differs from the window's ($differing pixels;" \
+      "recording kept in /tmp/window_record_$name.keys)"
+  fi
+}
+
+# A won game: the size typed with a correction, moves at a steady pace, a burst typed faster
+# than their clicks sound, and the program held in the middle and let go by a key.
+play_win() {
+  xdotool key x
+  sleep 0.5
+  xdotool key 7 BackSpace 5 Return
+  sleep 0.8
+  xdotool key --delay 120 8 4 5 5 5 5 6 8
+  xdotool type --delay 10 8688
+  sleep 0.5
+  xdotool key ctrl+alt+p
+  sleep 0.3
+  xdotool key x
+  sleep 0.3
+  xdotool key --delay 90 6 6 5 4 5 6 5 5 4 4 8 6
+}
+
+# A break in the play loop, its key prompt answered by a key.
+play_break() {
+  xdotool key x
+  sleep 0.5
+  xdotool key 6 Return
+  sleep 0.8
+  xdotool key --delay 150 4 4 8
+  xdotool key ctrl+Pause
+  sleep 1
+  xdotool key Return
+}
+
+if record win; then replay win "Vyhral jste!"; fi
+if record break; then replay break "\*Rupture\*"; fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "window record test passed"
