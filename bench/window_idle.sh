@@ -49,9 +49,10 @@ join "$work/before" "$work/after" | awk -v s="$start" -v e="$end" -v place="$pla
     if (ns > 0 || wakes > 0) line[++n] = sprintf("  thread %-16s %6.3f %%, %6.1f wake-ups/s", $4,
                                                 100 * ns / 1e9 / (e - s), wakes / (e - s)) }
   END {
-    where = place == "play" ? "the play loop\x27s" : place == "title" ? "the title\x27s" : "the size prompt\x27s"
+    where = place == "play" ? "the play loop\x27s" : \
+            place == "title" ? "the title\x27s" : "the size prompt\x27s"
     printf "window idle at %s key wait: %.3f %% of one core over %.1f s, %.1f wake-ups/s; " \
-           "%.1f MB resident, %d threads\n", place, 100 * total / 1e9 / (e - s), e - s,
+           "%.1f MB resident, %d threads\n", where, 100 * total / 1e9 / (e - s), e - s,
            all / (e - s), rss / 1024, count
     for (i = 1; i <= n; ++i) print line[i]
   }'

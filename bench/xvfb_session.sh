@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the window benchmarks: the X session of tools/xvfb_session.sh, started, and sound
-# into a file (unless SDL_AUDIODRIVER says otherwise).
+# into a file (unless SDL_AUDIODRIVER says otherwise; SDL_DISKAUDIOFILE names it, a scratch file
+# unless set).
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "needs $tool"; exit 2; }
 done
@@ -10,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/xvfb_session.sh"
 start_xvfb || { echo "Xvfb did not start: $(cat "$work/xvfb.log")"; exit 2; }
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
-export SDL_DISKAUDIOFILE="$work/audio.raw"
+export SDL_DISKAUDIOFILE=${SDL_DISKAUDIOFILE:-$work/audio.raw}
 
 # start_game [VAR=VALUE...]: starts the program at scale 1 (with VALOUNARI_ARGS), with those
 # variables in its environment, and focuses its window; sets $game_pid and $window.

@@ -65,7 +65,7 @@ TEST(NoDisplay, GraphicsModeRefusedIsReportedOnTheConsole) {
     bool redirected;
     const char* keys;
     std::string after_report;  // the key prompt, or nothing when the output is redirected
-    MachineTime ends_after;    // the prompt waits for the key
+    MachineTime ends_at;       // the key ends the prompt's wait; without a prompt none is waited
   } cases[] = {
       {false, "wait 2000\nkey Space\ntype 5\\r", prompt + "\n", 2 * Second},
       {true, "wait 2000\nkey Space\ntype 5\\r", "", MachineTime{0}},
@@ -80,8 +80,7 @@ TEST(NoDisplay, GraphicsModeRefusedIsReportedOnTheConsole) {
     ASSERT_TRUE(std::regex_search(console, match, report)) << console;
     EXPECT_EQ(match.position(0), 0);
     EXPECT_EQ(match.suffix().str(), c.after_report);
-    EXPECT_GE(w.machine.now(), c.ends_after);
-    EXPECT_LT(w.machine.now(), c.ends_after + Second);
+    EXPECT_EQ(w.machine.now(), c.ends_at);
     // Nothing was drawn or sounded, and the display was never switched.
     EXPECT_EQ(w.machine.last_frame(), nullptr);
     EXPECT_FALSE(w.machine.display_on());

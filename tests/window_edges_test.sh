@@ -261,6 +261,36 @@ if command -v import >/dev/null && command -v compare >/dev/null; then
   fi
 fi
 
+# Ctrl+Alt+S saves the picture in the pictures folder, a new file each time, and the game never
+# sees the key: at the title, which any key would end, the title stays.
+if command -v import >/dev/null && command -v compare >/dev/null; then
+  printf 'idle\nsnap title.png\n' | (cd "$work" && "$program" --headless --keys - >/dev/null)
+  same_as() {
+    [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]
+  }
+  if XDG_PICTURES_DIR="$work/pictures" start_window screenshot --scale 1; then
+    for _ in $(seq 100); do
+      import -window "$window" "$work/shot.png" 2>/dev/null && same_as "$work/title.png" "$work/shot.png" && break
+      sleep 0.2
+    done
+    xdotool key ctrl+alt+s
+    sleep 0.3
+    xdotool key ctrl+alt+s
+    sleep 0.5
+    shots=("$work"/pictures/valounari-*.png)
+    if [ "${#shots[@]}" -ne 2 ] || [ ! -f "${shots[0]}" ]; then
+      fail "screenshot: ${#shots[@]} files in the pictures folder, not 2: ${shots[*]}"
+    else
+      for shot in "${shots[@]}"; do
+        same_as "$work/title.png" "$shot" || fail "screenshot: $shot is not the title's picture"
+      done
+    fi
+    import -window "$window" "$work/shot.png" 2>/dev/null
+    same_as "$work/title.png" "$work/shot.png" || fail "screenshot: the game saw the key"
+    end_window
+  fi
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

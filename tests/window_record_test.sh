@@ -14,34 +14,18 @@ for tool in Xvfb xdotool import compare; do
   fi
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
 failures=0
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tools/xvfb_session.sh
+source "$(dirname "$0")/../tools/xvfb_session.sh"
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+if ! start_xvfb; then
   echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
   exit 0
 fi
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
 
 # record NAME: plays the keys of play_NAME in a recorded window, captures the picture the
 # window keeps at the end, then lets it go; the program must end with status 0.

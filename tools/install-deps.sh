@@ -19,8 +19,11 @@ declare -A groups=(
   [bench]="@play libbenchmark-dev xvfb xdotool"
   # libFuzzer: clang and its sanitizer run-times.
   [fuzz]="@play clang libclang-rt-14-dev"
+  # The web page: Emscripten (with Node and acorn for its tools) and, for its browser tests,
+  # Chromium with its driver, Selenium and Pillow for Debian's own Python.
+  [web]="@play emscripten nodejs node-acorn chromium chromium-driver python3-selenium python3-pil"
 )
-order=(play check deb bench fuzz)
+order=(play check deb bench fuzz web)
 
 usage() {
   echo "usage: tools/install-deps.sh [--list] [GROUP]...   groups: ${order[*]}" >&2

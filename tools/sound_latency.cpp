@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   });
   clock_seen = &clock;
   if (SDL_Init(0) != 0) return 1;
+  clock.wake_at(vl::MachineTime{});  // the advance hook at the end of every callback
   const std::string note = clock.start();
   if (!clock.has_sound()) {
     std::fprintf(stderr, "valounari-sound-latency: %s\n", note.c_str());

@@ -46,7 +46,7 @@ MachineTime SoundClock::steady_now() const {
 }
 
 MachineTime SoundClock::now() const {
-  if (streaming_) return stream_time_.load(std::memory_order_acquire);
+  if (streaming_) return stream_time_.load();  // sequentially consistent, for wake_at()
   return steady_now();
 }
 
@@ -129,6 +129,7 @@ void SoundClock::feed_synth_locked() {
 
 void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
   std::int64_t done = 0;
+  MachineTime reached{};
   while (done < frames) {
     ToneClockListener* listener = nullptr;
     MachineTime tick_at{};
@@ -162,9 +163,12 @@ void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
   }
   {
     std::lock_guard lock(mutex_);
-    stream_time_.store(stream_time(synth_.frames_rendered()), std::memory_order_release);
+    reached = stream_time(synth_.frames_rendered());
+    // Sequentially consistent with wake_at(): a waiter that set its time after this looked
+    // sees the new time itself.
+    stream_time_.store(reached);
   }
-  on_advance_(false);
+  if (reached >= wake_at_.load()) on_advance_(false);
 }
 
 void SoundClock::timer_thread() {

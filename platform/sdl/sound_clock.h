@@ -38,8 +38,8 @@ class SoundClock {
   using Steady = std::chrono::steady_clock;
 
   // `device` is the sound card (nullptr: no sound, machine time from the monotonic clock).
-  // `on_advance(ticked)` runs on the clock's thread after every tick (true) and whenever
-  // machine time moved on (false); it must not block.
+  // `on_advance(ticked)` runs on the clock's thread after every tick (true) and when the sound
+  // stream's time has reached the time given to wake_at() (false); it must not block.
   SoundClock(std::unique_ptr<AudioDevice> device, std::function<void(bool ticked)> on_advance);
   ~SoundClock();
   SoundClock(const SoundClock&) = delete;
@@ -54,6 +54,10 @@ class SoundClock {
   bool has_sound() const { return streaming_; }
 
   MachineTime now() const;
+  // on_advance(false) comes once the stream's time has reached `at` (MachineTime::max(): never),
+  // so a thread that sleeps until then is not woken for every block of sound. Set it before
+  // looking at now(). The monotonic clock never calls on_advance(false): sleep until the time.
+  void wake_at(MachineTime at) { wake_at_.store(at); }
   // Stamps the change with now() and sends it to the sound (dropped without a sound card).
   void change(SpeakerChange::Kind kind, std::uint16_t divisor = 0);
 
@@ -90,6 +94,7 @@ class SoundClock {
   std::vector<SpeakerChange> pending_;      // stamped, not yet handed to the synth
   MachineTime last_fed_{};                  // the synth takes its changes in time order
   std::atomic<MachineTime> stream_time_{};  // start of the next block to render
+  std::atomic<MachineTime> wake_at_{MachineTime::max()};
   std::thread timer_;
 };
 

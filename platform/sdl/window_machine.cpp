@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "platform/sdl/key_recorder.h"
 #include "platform/sdl/latency_log.h"
 #include "platform/sdl/main_thread_calls.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sound_clock.h"
 #include "platform/sdl/terminal_keys.h"
@@ -45,9 +47,13 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// The longest a wait sleeps before the caller looks again. Only a safety net: every key, tick,
-// clock step and close wakes wait() and delay() (WakeCounter), so no caller needs it.
+// How long a read of the terminal (the key prompt with no window) waits before it looks at the
+// close again. wait() and delay() need no such cap: every key, tick, clock step they wait for and
+// the close wake them (WakeCounter).
 constexpr auto WaitCap = std::chrono::milliseconds(20);
+// How much longer than the time left a delay sleeps when the sound stream's callback is to wake
+// it: the stream's time runs up to a block behind the wall clock.
+constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
 // A delay that starts this long after the last one ended starts afresh instead of catching up.
 constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
@@ -135,6 +141,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   bool make_call(MainThreadCalls::Call call);
   void show_picture();
   void keep_picture_until_key();
+  void save_picture();
 
   const WindowOptions options_;
   KeyRecorder* const recorder_;  // null without --record
@@ -183,7 +190,9 @@ void WindowMachine::wait_terminal_key() {
 
 void WindowMachine::wait(WaitFor why) {
   if (why == WaitFor::key_prompt && terminal_) return wait_terminal_key();
-  wake_.wait_event(!waits_for_key(why), Steady::now() + WaitCap);
+  // Sleeps until a key, a tick it needs or the close: nothing else changes what the caller
+  // waits for.
+  wake_.wait_event(!waits_for_key(why), std::nullopt);
   if (wake_.closing()) throw MachineClosed{};
 }
 
@@ -192,16 +201,21 @@ void WindowMachine::delay(MachineTime duration) {
   const MachineTime start = now();
   if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
   delay_deadline_ += duration;
+  // Machine time moves with the sound stream: the clock's thread wakes us once it reaches the
+  // deadline (not at every block), and the timed wake is only a guard. With the monotonic clock
+  // the timed wake is the end of the delay.
+  const std::chrono::nanoseconds guard =
+      clock_.has_sound() ? StreamGuard : std::chrono::nanoseconds{};
   for (;;) {
-    // Machine time moves with the sound stream: the clock's thread wakes us when it does.
     const std::uint64_t seen = wake_.generation();
-    if (wake_.closing()) throw MachineClosed{};
+    if (wake_.closing()) break;
+    clock_.wake_at(delay_deadline_);
     const MachineTime t = now();
-    if (t >= delay_deadline_) return;
-    const auto left =
-        std::min<std::chrono::nanoseconds>(to_nanoseconds(delay_deadline_ - t), WaitCap);
-    wake_.wait_change(seen, Steady::now() + left);
+    if (t >= delay_deadline_) break;
+    wake_.wait_change(seen, Steady::now() + to_nanoseconds(delay_deadline_ - t) + guard);
   }
+  clock_.wake_at(MachineTime::max());
+  if (wake_.closing()) throw MachineClosed{};
 }
 
 void WindowMachine::present(const Frame& frame) {
@@ -300,8 +314,13 @@ void WindowMachine::show_picture() {
 void WindowMachine::main_loop() {
   Steady::time_point next_show{};
   while (!program_done_.load(std::memory_order_acquire)) {
-    // Sleep until an event, or until the next picture may be shown.
-    int timeout_ms = 100;
+    // Sleep until an event, or until the next picture may be shown. The game thread and the
+    // signal thread post an event for everything the loop looks at, but SDL wakes this wait
+    // through the X connection: once the window is closed or lost that cannot work, so look
+    // again every 100 ms, and while it is there once a second in case X cuts the connection in
+    // the middle of the wait (the window then counts as lost).
+    const bool window_there = view_.is_open() && !closed_by_player_ && !x11_window_lost();
+    int timeout_ms = window_there ? 1'000 : 100;
     const bool dirty = view_.is_open() && !closed_by_player_ && frames_.dirty();
     if (dirty) {
       const auto until = next_show - Steady::now();
@@ -321,6 +340,7 @@ void WindowMachine::main_loop() {
     reader_.flush(keys);
     deliver(keys);
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
+    if (reader_.take_screenshot_request()) save_picture();
     calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
     if (signalled_.exchange(false) || x11_window_lost()) request_close();
     if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
@@ -338,6 +358,16 @@ void WindowMachine::main_loop() {
   }
   calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
   if (keeping_picture_) keep_picture_until_key();
+}
+
+void WindowMachine::save_picture() {
+  std::string error;
+  const std::string path = save_screenshot(picture_, pictures_folder(), &error);
+  if (path.empty()) {
+    std::fprintf(stderr, "valounari: no screenshot: %s\n", error.c_str());
+  } else {
+    std::fprintf(stderr, "valounari: screenshot %s\n", path.c_str());
+  }
 }
 
 void WindowMachine::keep_picture_until_key() {

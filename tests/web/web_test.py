@@ -355,6 +355,23 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(self.hook("clockSource"), "audio")
         self.assert_no_page_errors()
 
+    def test_keys_reach_the_game_only_while_it_has_the_focus(self):
+        snaps = headless_snaps("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\n",
+                               self.work)
+        self.load()
+        self.idle("the title")
+        self.browser.execute_script("document.activeElement.blur()")
+        self.keys("x", Keys.ENTER)
+        time.sleep(0.5)
+        self.assertTrue(self.hook("idle"))
+        self.assert_picture(snaps["title"], "title after keys the game did not have")
+        self.browser.find_element(By.ID, "screen").click()  # the focus back
+        self.assertEqual(self.browser.execute_script("return document.activeElement.id"), "game")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.assert_picture(snaps["prompt"], "size prompt")
+        self.assert_no_page_errors()
+
     def test_play_again_starts_a_fresh_game(self):
         snaps = headless_snaps("idle\nsnap title.png\n", self.work)
         self.load()

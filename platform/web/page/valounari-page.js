@@ -316,9 +316,14 @@ const valounariPage = (() => {
     session = s;
     game.focus();
     // A fresh module for every game: nothing of the last one is left.
-    createValounari({vl: s.vl}).catch((e) => {
-      statusLine.textContent = `The game could not start: ${e}`;
-    });
+    const failed = (what) => {
+      if (s !== session) return;
+      s.ended = true;
+      statusLine.textContent = `The game stopped on a fault of its own: ${what}`;
+      noticeText.textContent = 'The game stopped on a fault.';
+      notice.hidden = false;
+    };
+    createValounari({vl: s.vl, onAbort: failed}).catch(failed);
   }
 
   // ---- keys
