@@ -11,8 +11,8 @@ declare -A groups=(
   [play]="build-essential cmake libpng-dev zlib1g-dev libsdl2-dev
           console-setup-linux unifont"
   # Every test: GoogleTest, the window under a virtual X server, the installed files' checks.
-  [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils openbox imagemagick python3
-           appstream desktop-file-utils man-db"
+  [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils openbox
+           imagemagick python3 appstream desktop-file-utils man-db"
   # The Debian package's build and check (tools/check-deb.sh).
   [deb]="@play dpkg-dev debhelper fakeroot lintian"
   # Benchmarks (Google Benchmark; the window's under Xvfb).
