@@ -29,7 +29,6 @@ class HeadlessMachine final : public Machine {
     handler_ = handler;
   }
   KeyQueue& key_queue() override { return queue_; }
-  void speaker_on(std::uint16_t divisor) override;
   void speaker_off() override;
   void start_tone_clock(ToneClockListener* listener) override;
   void stop_tone_clock() override;
@@ -38,6 +37,8 @@ class HeadlessMachine final : public Machine {
   void bell() override;
   void printer_write(std::string_view cp437) override { printer_ += cp437; }
   std::optional<std::string> environment(const char* name) const override;
+  // Nothing shows the held state or the printer copy here; the tests read them from the runtime.
+  void show_program_state(bool, bool) override {}
 
   // --- for the command line and tests ---
   void set_environment(const std::string& name, const std::string& value) {
@@ -65,6 +66,7 @@ class HeadlessMachine final : public Machine {
   const std::vector<std::string>& output_errors() const { return output_errors_; }
 
  private:
+  void speaker_on(std::uint16_t divisor);
   void settle_script();
   // When the script's next press or snap can happen, if it can while the program waits so.
   std::optional<MachineTime> next_script_time(bool key_wait);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/pc_keyboard.h"
+#include "platform/program_title.h"
 #include "platform/sdl/end_signals.h"
 #include "platform/sdl/frame_handover.h"
 #include "platform/sdl/host_console.h"
@@ -38,7 +39,6 @@
 #include "platform/sdl/terminal_keys.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/wake_counter.h"
-#include "platform/sdl/window_title.h"
 #include "platform/sdl/window_view.h"
 #include "platform/sdl/x11_watch.h"
 
@@ -91,9 +91,6 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
     handler_ = handler;
   }
   KeyQueue& key_queue() override { return queue_; }
-  void speaker_on(std::uint16_t divisor) override {
-    clock_.change(SpeakerChange::Kind::on, divisor);
-  }
   void speaker_off() override { clock_.change(SpeakerChange::Kind::off); }
   void start_tone_clock(ToneClockListener* listener) override { clock_.start_tone_clock(listener); }
   void stop_tone_clock() override { clock_.stop_tone_clock(); }
@@ -345,7 +342,7 @@ void WindowMachine::main_loop() {
     if (signalled_.exchange(false) || x11_window_lost()) request_close();
     if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
       title_state_ = state;
-      view_.set_title(window_title((state & 1) != 0, (state & 2) != 0));
+      view_.set_title(program_title((state & 1) != 0, (state & 2) != 0));
     }
 
     if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
