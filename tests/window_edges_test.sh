@@ -202,11 +202,19 @@ if start_window title --scale 1 --printer "$work/printer.txt"; then
 fi
 
 # --volume scales the sound: the click of one move, recorded by SDL's disk driver, at full
-# volume and at half of it.
+# volume and at half of it. The click's peak (its overshoot at the edges) depends on where its
+# edges fall between two samples, which differs from run to run; its level, the value most of
+# its samples hold, does not, and is what two runs are compared by.
 peak() {
   python3 -c 'import array, sys
 a = array.array("h"); a.frombytes(open(sys.argv[1], "rb").read())
 print(max((abs(x) for x in a), default=0))' "$1"
+}
+level() {
+  python3 -c 'import array, collections, sys
+a = array.array("h"); a.frombytes(open(sys.argv[1], "rb").read())
+levels = collections.Counter(abs(x) for x in a if x).most_common(1)
+print(levels[0][0] if levels else 0)' "$1"
 }
 for volume in 100 50 0; do
   if audio_driver=disk audio_file="$work/volume_$volume.raw" \
@@ -217,17 +225,18 @@ for volume in 100 50 0; do
     xdotool key 5 Return
     sleep 0.5
     xdotool key 8
-    sleep 0.5
+    sleep 1  # the click lasts 57 ms; a slow machine (or a sanitizer) takes its time to render it
     end_window
   fi
 done
 full=$(peak "$work/volume_100.raw")
-half=$(peak "$work/volume_50.raw")
 none=$(peak "$work/volume_0.raw")
-echo "click peaks: $full at 100 %, $half at 50 %, $none at 0 %"
+full_level=$(level "$work/volume_100.raw")
+half_level=$(level "$work/volume_50.raw")
+echo "click peaks: $full at 100 %, $none at 0 %; levels: $full_level at 100 %, $half_level at 50 %"
 [ "$full" -gt 10000 ] || fail "volume: the click at full volume peaks at only $full"
-[ $((half * 2 - full)) -ge -2 ] && [ $((half * 2 - full)) -le 2 ] ||
-  fail "volume: the click at 50 % peaks at $half, not half of $full"
+[ $((half_level * 2 - full_level)) -ge -2 ] && [ $((half_level * 2 - full_level)) -le 2 ] ||
+  fail "volume: the click at 50 % has the level $half_level, not half of $full_level"
 [ "$none" -eq 0 ] || fail "volume: the sound at 0 % is not silent (peak $none)"
 
 # --keep-picture: after a lost game the window stays, with the last picture, until a key.
