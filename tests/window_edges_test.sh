@@ -4,7 +4,7 @@
 # smallest size the window may be given, a scale too large for the screen, and every way the
 # window can end besides the game's own end (another client, signals): status 0 each time.
 #   bash tests/window_edges_test.sh path/to/valounari
-# The X part skips (exit 0) when Xvfb, openbox, xdotool or xprop are missing.
+# The X part skips (exit 0) when Xvfb, openbox, xdotool, xprop, python3 or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_edges_test.sh PROGRAM}")
@@ -53,7 +53,7 @@ else
   echo "SKIP: python3 is not installed: the prompt on a terminal is not tested"
 fi
 
-for tool in Xvfb openbox xdotool xprop python3; do
+for tool in Xvfb openbox xdotool xprop python3 import compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
     [ "$failures" -eq 0 ]
@@ -216,16 +216,36 @@ a = array.array("h"); a.frombytes(open(sys.argv[1], "rb").read())
 levels = collections.Counter(abs(x) for x in a if x).most_common(1)
 print(levels[0][0] if levels else 0)' "$1"
 }
+# Each key waits for the picture it answers (the headless machine's, up to 30 s each), and the
+# run ends once the click and the silence after it are in the recording (up to 10 s), or, at 0 %,
+# half a second after the move is shown: a busy machine must not cut the run before the click.
+measure_tone="$(dirname "$program")/valounari-measure-tone"
+printf '%s\n' idle 'snap v_title.png' 'type x' idle 'snap v_prompt.png' 'type 5\r' idle \
+  'snap v_board.png' 'type 8' idle |
+  (cd "$work" && "$program" --headless --keys - --screenshot v_moved.png >/dev/null)
+shows() {
+  for _ in $(seq 150); do
+    import -window "$window" "$work/vshot.png" 2>/dev/null &&
+      [ "$(compare -metric AE "$work/$1.png" "$work/vshot.png" null: 2>&1)" = "0" ] && return 0
+    sleep 0.2
+  done
+  fail "$name: the window never showed $1.png"
+  return 1
+}
 for volume in 100 50 0; do
   if audio_driver=disk audio_file="$work/volume_$volume.raw" \
     start_window "volume_$volume" --scale 1 --volume "$volume"; then
-    sleep 1
-    xdotool key x
-    sleep 0.5
-    xdotool key 5 Return
-    sleep 0.5
-    xdotool key 8
-    sleep 1  # the click lasts 57 ms; a slow machine (or a sanitizer) takes its time to render it
+    if shows v_title && xdotool key x && shows v_prompt && xdotool key 5 Return && shows v_board &&
+      xdotool key 8 && shows v_moved; then
+      if [ "$volume" -eq 0 ]; then
+        sleep 0.5
+      else
+        for _ in $(seq 100); do
+          "$measure_tone" "$work/volume_$volume.raw" >/dev/null 2>&1 && break
+          sleep 0.1
+        done
+      fi
+    fi
     end_window
   fi
 done
@@ -276,8 +296,12 @@ if command -v import >/dev/null && command -v compare >/dev/null; then
     xdotool key ctrl+alt+s
     sleep 0.3
     xdotool key ctrl+alt+s
-    sleep 0.5
-    shots=("$work"/pictures/valounari-*.png)
+    # Waits (up to 10 s) for the two saves: each file is renamed into place whole.
+    for _ in $(seq 100); do
+      shots=("$work"/pictures/valounari-*.png)
+      [ "${#shots[@]}" -ge 2 ] && break
+      sleep 0.1
+    done
     if [ "${#shots[@]}" -ne 2 ] || [ ! -f "${shots[0]}" ]; then
       fail "screenshot: ${#shots[@]} files in the pictures folder, not 2: ${shots[*]}"
     else
