@@ -47,8 +47,6 @@ class HeadlessMachine final : public Machine {
   void set_display_available(bool available) { display_available_ = available; }
   // Console text goes to the host's standard output as UTF-8 when set (the command line).
   void set_echo_console(bool echo) { echo_console_ = echo; }
-  // Where `snap` pictures go; by default the file named in the script.
-  void set_snap_directory(std::string dir) { snap_directory_ = std::move(dir); }
 
   // The picture shown now (while the display is on) or the last one before it was restored.
   const Frame* last_frame() const {
@@ -109,7 +107,6 @@ class HeadlessMachine final : public Machine {
   std::string console_;
   std::string printer_;
   std::map<std::string, std::string> environment_;
-  std::string snap_directory_;
   std::vector<std::string> output_errors_;
   std::size_t wait_calls_ = 0;
 };
