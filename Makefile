@@ -92,7 +92,7 @@ WEB_PORT ?= 8640
 # Emscripten's tools run on Node and need Debian's acorn module.
 WEB_ENV = NODE_PATH=$$(dirname "$$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$$')")/..
 deps-web:
-	@bash tools/install-web-deps.sh
+	@bash tools/install-deps.sh web
 
 web: deps-web
 	$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB)/cmake -DVL_WERROR=ON \

@@ -43,7 +43,7 @@ const char* const UsageText =
     "Exit status:\n"
     "  0   any end of the game: won, lost, a break, a run-time error, window closed\n"
     "  2   a bad option or key script, or an output file that cannot be written\n"
-    "  70  an internal failure of the program\n";
+    "  70  an internal failure, or the window's module missing from the installation\n";
 
 namespace {
 

@@ -8,8 +8,9 @@
 
 namespace vl {
 
-// Exit status when the window's module cannot be loaded (the program is installed incompletely).
-inline constexpr int WindowMissingStatus = 69;
+// Exit status when the window's module cannot be loaded (the program is installed incompletely):
+// the internal-failure status, as the README, --help and the manual page list it.
+inline constexpr int WindowMissingStatus = 70;
 
 // Loads valounari-window.so and runs `program` in the window (see run_in_window). The module is
 // looked for in VALOUNARI_WINDOW_MODULE (a file) when set, else beside the program (the build

@@ -7,6 +7,11 @@ add_library(vl_test_support STATIC ${VL_TEST_SUPPORT} ${CMAKE_SOURCE_DIR}/tests/
 set_target_properties(vl_test_support PROPERTIES LINKER_LANGUAGE CXX)
 target_link_libraries(vl_test_support PUBLIC vl_program vl_headless GTest::gtest GTest::gmock)
 
+# The tests' scratch files (GoogleTest's TempDir()) go in the build folder, not in the /tmp that
+# other builds' tests, run at the same time, write the same names to.
+set(VL_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
+file(MAKE_DIRECTORY ${VL_TEST_TMPDIR})
+
 file(GLOB VL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 foreach(test_source ${VL_TESTS})
   get_filename_component(test_name ${test_source} NAME_WE)
@@ -16,7 +21,8 @@ foreach(test_source ${VL_TESTS})
     VL_BINARY="$<TARGET_FILE:valounari>" VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VL_VERSION="${PROJECT_VERSION}")
   add_dependencies(${test_name} valounari)
-  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TEST_TMPDIR=${VL_TEST_TMPDIR}")
 endforeach()
 
 # Shell-driven tests (tests/*.sh) get the program's path as their first argument.

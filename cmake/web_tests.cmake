@@ -9,5 +9,6 @@ foreach(test_source ${VL_WEB_TESTS})
   get_filename_component(test_name ${test_source} NAME_WE)
   add_executable(web_${test_name} ${test_source})
   target_link_libraries(web_${test_name} PRIVATE vl_web_portable GTest::gtest_main)
-  gtest_discover_tests(web_${test_name} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(web_${test_name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TEST_TMPDIR=${VL_TEST_TMPDIR}")
 endforeach()

@@ -24,6 +24,8 @@ list(REMOVE_ITEM VL_SDL_SOURCES ${VL_WINDOW_CORE_SOURCES})
 # points are visible outside it.
 add_library(vl_sdl STATIC ${VL_SDL_SOURCES})
 target_link_libraries(vl_sdl PUBLIC vl_window_core PRIVATE SDL2::SDL2)
+# The screenshot key writes its PNG with the headless machine's writer.
+target_link_libraries(vl_sdl PRIVATE vl_headless)
 # Xlib's error handlers watch the window's X connection (platform/sdl/x11_watch.cpp); their
 # handler that may return needs libX11 1.7 or later.
 find_package(X11)
@@ -39,7 +41,7 @@ if(X11_FOUND)
     target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
   endif()
 endif()
-foreach(target vl_sdl vl_window_core vl_platform vl_font)
+foreach(target vl_sdl vl_window_core vl_headless vl_platform vl_font)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()

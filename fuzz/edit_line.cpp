@@ -114,20 +114,38 @@ constexpr std::uint8_t TypedBytes[] = {
 
 struct Stream {
   std::string script;
-  int toggles = 0;  // Ctrl+T presses before the line ends
+  int toggles = 0;             // Ctrl+T presses before the line ends
+  std::size_t type_bytes = 0;  // bytes on the open `type` line
 };
 
-void add(Stream& s, bool& ended, std::string_view command, bool toggles, bool ends) {
-  s.script += command;
-  s.script += '\n';
+void count(Stream& s, bool& ended, bool toggles, bool ends) {
   if (!ended && toggles) ++s.toggles;
   if (ends) ended = true;
 }
 
+void end_type_line(Stream& s) {
+  if (s.type_bytes == 0) return;
+  s.script += '\n';
+  s.type_bytes = 0;
+}
+
+void add(Stream& s, bool& ended, std::string_view command, bool toggles, bool ends) {
+  end_type_line(s);
+  s.script += command;
+  s.script += '\n';
+  count(s, ended, toggles, ends);
+}
+
+// Bytes in a row go on one `type` line (each is its own press either way), which keeps the
+// script short to read; a line stays well under the reader's limit.
 void add_byte(Stream& s, bool& ended, std::uint8_t byte) {
-  char command[16];
-  std::snprintf(command, sizeof command, "type \\x%02X", byte);
-  add(s, ended, command, byte == 0x14, byte == 0x0D);
+  if (s.type_bytes == 500) end_type_line(s);
+  if (s.type_bytes == 0) s.script += "type ";
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+  s.script += escape;
+  ++s.type_bytes;
+  count(s, ended, byte == 0x14, byte == 0x0D);
 }
 
 // Even bytes type a printable character; odd ones pick an editing key or a special byte.
@@ -201,11 +219,12 @@ bool shows(const Frame& f, int row, int column, std::uint8_t byte, int colour) {
 }
 
 // Rows of text that the editor must leave alone, each one different from the others.
+// Drawn straight into the cells: the scenery is the setting, not what is checked.
 void draw_scenery(vl::test::World& w, int from, int to) {
   for (int row = from; row <= to; ++row) {
-    w.s.text.move_cursor(row, 1);
     for (int column = 1; column <= 10 + row; ++column)
-      w.s.text.put_char(static_cast<std::uint8_t>('a' + (row * 7 + column) % 26));
+      w.s.screen.draw_glyph(row, column, static_cast<std::uint8_t>('a' + (row * 7 + column) % 26),
+                            SceneryColour);
   }
 }
 
@@ -226,7 +245,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vl::test::World& w = *world;
   w.s.runtime.start();
   w.s.screen.enter_graphics_mode();
-  w.s.screen.set_colour(SceneryColour);
   draw_scenery(w, 1, prompt_row - 1);
   draw_scenery(w, prompt_row + LineRows, ViewBottomRow);
   w.s.screen.set_colour(colour);

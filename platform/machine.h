@@ -201,9 +201,8 @@ class Machine {
   virtual KeyQueue& key_queue() = 0;
 
   // --- speaker and tone clock ---
-  // The speaker sounds 1 193 180 / divisor Hz from now() on. Waits for no other thread. A
-  // tick's changes come with its ToneTick instead.
-  virtual void speaker_on(std::uint16_t divisor) = 0;
+  // The speaker goes off from now() on (the sound stopped at once). Waits for no other thread.
+  // The speaker goes on only from a tick, through its ToneTick.
   virtual void speaker_off() = 0;
   // Starts the tone clock for `listener`; its first tick comes one period after now(). The clock
   // runs until stop_tone_clock() or until a tick returns stop_clock. Waits for a tick in
@@ -224,12 +223,9 @@ class Machine {
   // The printer copy of text output (code-page-437 bytes).
   virtual void printer_write(std::string_view cp437) = 0;
   virtual std::optional<std::string> environment(const char* name) const = 0;
-  // The program was held or let go, or its printer copy switched on or off (the window shows it
-  // in its title). Game thread; never waits. A machine that shows neither leaves this as it is.
-  virtual void show_program_state(bool held, bool printer_echo) {
-    (void)held;
-    (void)printer_echo;
-  }
+  // The program was held or let go, or its printer copy switched on or off (the window and the
+  // page show it in their title). Game thread; never waits.
+  virtual void show_program_state(bool held, bool printer_echo) = 0;
 };
 
 }  // namespace vl

@@ -33,7 +33,6 @@ class FailingMachine final : public Machine {
     inner.set_input_handler(handler);
   }
   KeyQueue& key_queue() override { return inner.key_queue(); }
-  void speaker_on(std::uint16_t divisor) override { inner.speaker_on(divisor); }
   void speaker_off() override { inner.speaker_off(); }
   void start_tone_clock(ToneClockListener* listener) override {
     clock_running = true;
@@ -49,6 +48,9 @@ class FailingMachine final : public Machine {
   void printer_write(std::string_view cp437) override { inner.printer_write(cp437); }
   std::optional<std::string> environment(const char* name) const override {
     return inner.environment(name);
+  }
+  void show_program_state(bool held, bool printer_echo) override {
+    inner.show_program_state(held, printer_echo);
   }
 
   HeadlessMachine inner;

@@ -307,7 +307,7 @@ std::uint32_t le(const std::string& bytes, std::size_t at, int size) {
 // The headless WAV: a 44-byte PCM header, then the rendered samples little-endian, with a tail
 // after the end long enough for a last bell.
 TEST(SoundOutputs, WavHoldsTheRenderedSpeakerAfterAPcmHeader) {
-  const auto dir = std::filesystem::temp_directory_path() / "vl_speaker_synth_test";
+  const auto dir = std::filesystem::path(testing::TempDir()) / "vl_speaker_synth_test";
   std::filesystem::create_directories(dir);
   const auto path = dir / "tones.wav";
   const std::vector<SpeakerChange> changes = {on(P, 32248), off(34 * P), {40 * P, Kind::bell, 0}};
@@ -345,7 +345,7 @@ TEST(SoundOutputs, WavHoldsTheRenderedSpeakerAfterAPcmHeader) {
 }
 
 TEST(SoundOutputs, ToneLogFileHoldsTheLogText) {
-  const auto dir = std::filesystem::temp_directory_path() / "vl_tone_log_test";
+  const auto dir = std::filesystem::path(testing::TempDir()) / "vl_tone_log_test";
   std::filesystem::create_directories(dir);
   const auto path = dir / "tones.txt";
   const std::vector<SpeakerChange> changes = {on(P, 11931), off(166 * P)};

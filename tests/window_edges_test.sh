@@ -4,7 +4,7 @@
 # smallest size the window may be given, a scale too large for the screen, and every way the
 # window can end besides the game's own end (another client, signals): status 0 each time.
 #   bash tests/window_edges_test.sh path/to/valounari
-# The X part skips (exit 0) when Xvfb, openbox, xdotool or xprop are missing.
+# The X part skips (exit 0) when Xvfb, openbox, xdotool, xprop, python3 or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_edges_test.sh PROGRAM}")
@@ -53,7 +53,7 @@ else
   echo "SKIP: python3 is not installed: the prompt on a terminal is not tested"
 fi
 
-for tool in Xvfb openbox xdotool xprop python3; do
+for tool in Xvfb openbox xdotool xprop python3 import compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
     [ "$failures" -eq 0 ]
@@ -202,32 +202,61 @@ if start_window title --scale 1 --printer "$work/printer.txt"; then
 fi
 
 # --volume scales the sound: the click of one move, recorded by SDL's disk driver, at full
-# volume and at half of it.
+# volume and at half of it. The click's peak (its overshoot at the edges) depends on where its
+# edges fall between two samples, which differs from run to run; its level, the value most of
+# its samples hold, does not, and is what two runs are compared by.
 peak() {
   python3 -c 'import array, sys
 a = array.array("h"); a.frombytes(open(sys.argv[1], "rb").read())
 print(max((abs(x) for x in a), default=0))' "$1"
 }
+level() {
+  python3 -c 'import array, collections, sys
+a = array.array("h"); a.frombytes(open(sys.argv[1], "rb").read())
+levels = collections.Counter(abs(x) for x in a if x).most_common(1)
+print(levels[0][0] if levels else 0)' "$1"
+}
+# Each key waits for the picture it answers (the headless machine's, up to 30 s each), and the
+# run ends once the click and the silence after it are in the recording (up to 10 s), or, at 0 %,
+# half a second after the move is shown: a busy machine must not cut the run before the click.
+measure_tone="$(dirname "$program")/valounari-measure-tone"
+printf '%s\n' idle 'snap v_title.png' 'type x' idle 'snap v_prompt.png' 'type 5\r' idle \
+  'snap v_board.png' 'type 8' idle |
+  (cd "$work" && "$program" --headless --keys - --screenshot v_moved.png >/dev/null)
+shows() {
+  for _ in $(seq 150); do
+    import -window "$window" "$work/vshot.png" 2>/dev/null &&
+      [ "$(compare -metric AE "$work/$1.png" "$work/vshot.png" null: 2>&1)" = "0" ] && return 0
+    sleep 0.2
+  done
+  fail "$name: the window never showed $1.png"
+  return 1
+}
 for volume in 100 50 0; do
   if audio_driver=disk audio_file="$work/volume_$volume.raw" \
     start_window "volume_$volume" --scale 1 --volume "$volume"; then
-    sleep 1
-    xdotool key x
-    sleep 0.5
-    xdotool key 5 Return
-    sleep 0.5
-    xdotool key 8
-    sleep 0.5
+    if shows v_title && xdotool key x && shows v_prompt && xdotool key 5 Return && shows v_board &&
+      xdotool key 8 && shows v_moved; then
+      if [ "$volume" -eq 0 ]; then
+        sleep 0.5
+      else
+        for _ in $(seq 100); do
+          "$measure_tone" "$work/volume_$volume.raw" >/dev/null 2>&1 && break
+          sleep 0.1
+        done
+      fi
+    fi
     end_window
   fi
 done
 full=$(peak "$work/volume_100.raw")
-half=$(peak "$work/volume_50.raw")
 none=$(peak "$work/volume_0.raw")
-echo "click peaks: $full at 100 %, $half at 50 %, $none at 0 %"
+full_level=$(level "$work/volume_100.raw")
+half_level=$(level "$work/volume_50.raw")
+echo "click peaks: $full at 100 %, $none at 0 %; levels: $full_level at 100 %, $half_level at 50 %"
 [ "$full" -gt 10000 ] || fail "volume: the click at full volume peaks at only $full"
-[ $((half * 2 - full)) -ge -2 ] && [ $((half * 2 - full)) -le 2 ] ||
-  fail "volume: the click at 50 % peaks at $half, not half of $full"
+[ $((half_level * 2 - full_level)) -ge -2 ] && [ $((half_level * 2 - full_level)) -le 2 ] ||
+  fail "volume: the click at 50 % has the level $half_level, not half of $full_level"
 [ "$none" -eq 0 ] || fail "volume: the sound at 0 % is not silent (peak $none)"
 
 # --keep-picture: after a lost game the window stays, with the last picture, until a key.
@@ -249,6 +278,40 @@ if command -v import >/dev/null && command -v compare >/dev/null; then
     [ "$differing" = "0" ] || fail "keep: the kept picture is not the lost game's ($differing)"
     xdotool key space
     expect_clean_end "a key after the kept picture"
+  fi
+fi
+
+# Ctrl+Alt+S saves the picture in the pictures folder, a new file each time, and the game never
+# sees the key: at the title, which any key would end, the title stays.
+if command -v import >/dev/null && command -v compare >/dev/null; then
+  printf 'idle\nsnap title.png\n' | (cd "$work" && "$program" --headless --keys - >/dev/null)
+  same_as() {
+    [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]
+  }
+  if XDG_PICTURES_DIR="$work/pictures" start_window screenshot --scale 1; then
+    for _ in $(seq 100); do
+      import -window "$window" "$work/shot.png" 2>/dev/null && same_as "$work/title.png" "$work/shot.png" && break
+      sleep 0.2
+    done
+    xdotool key ctrl+alt+s
+    sleep 0.3
+    xdotool key ctrl+alt+s
+    # Waits (up to 10 s) for the two saves: each file is renamed into place whole.
+    for _ in $(seq 100); do
+      shots=("$work"/pictures/valounari-*.png)
+      [ "${#shots[@]}" -ge 2 ] && break
+      sleep 0.1
+    done
+    if [ "${#shots[@]}" -ne 2 ] || [ ! -f "${shots[0]}" ]; then
+      fail "screenshot: ${#shots[@]} files in the pictures folder, not 2: ${shots[*]}"
+    else
+      for shot in "${shots[@]}"; do
+        same_as "$work/title.png" "$shot" || fail "screenshot: $shot is not the title's picture"
+      done
+    fi
+    import -window "$window" "$work/shot.png" 2>/dev/null
+    same_as "$work/title.png" "$work/shot.png" || fail "screenshot: the game saw the key"
+    end_window
   fi
 fi
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window's shared module: a headless run never loads SDL, the installed program finds its
-# module relative to itself, and a missing module is reported with status 69.
+# module relative to itself, and a missing module is reported with status 70.
 #   bash tests/window_module_test.sh path/to/valounari   (the top of a build with the window)
 set -u
 
@@ -46,7 +46,7 @@ if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; t
     cp "$installed" "$work/alone"
     no_display "$work/alone" >"$work/out" 2>"$work/err"
     status=$?
-    if [ "$status" -ne 69 ] || ! grep -q "cannot open the window" "$work/err" ||
+    if [ "$status" -ne 70 ] || ! grep -q "cannot open the window" "$work/err" ||
       ! grep -q -- "--headless" "$work/err"; then
       fail "program without its module: status $status, '$(cat "$work/err")'"
     fi
@@ -59,7 +59,7 @@ fi
 printf 'not a module' >"$work/bad.so"
 VALOUNARI_WINDOW_MODULE=$work/bad.so no_display "$program" >"$work/out" 2>"$work/err"
 status=$?
-if [ "$status" -ne 69 ] || ! grep -q "bad.so" "$work/err"; then
+if [ "$status" -ne 70 ] || ! grep -q "bad.so" "$work/err"; then
   fail "a broken module: status $status, '$(cat "$work/err")'"
 fi
 VALOUNARI_WINDOW_MODULE=$build/valounari-window.so no_display "$program" >"$work/out" 2>&1

@@ -2,7 +2,7 @@
 # The window under a virtual X server: keys go in through xdotool, and the window's picture is
 # compared pixel for pixel with the headless machine's picture for the same keys.
 #   bash tests/window_test.sh path/to/valounari
-# Skips (exit 0) when Xvfb, xdotool or ImageMagick are missing.
+# Skips (exit 0) when Xvfb, xdotool, xmodmap or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_test.sh PROGRAM}")
@@ -15,7 +15,7 @@ if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit dans modu
   echo "FAIL: without a display: status $status, output '$report'"
   exit 1
 fi
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool xmodmap import compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
     exit 0
@@ -186,6 +186,20 @@ expect_end() {
   [ "$status" -eq 0 ] || fail "$name: exit status $status ($(cat "$work/$name.err"))"
 }
 
+# At the key prompt after a break: the prompt empties the type-ahead queue after a short pause,
+# so a key sent before that is dropped, as it should be. `key_to_end KEY` sends the key until the
+# program ends (once a second, up to 10 times), then checks its end as expect_end does.
+key_to_end() {
+  for _ in $(seq 10); do
+    xdotool key "$1"
+    for _ in $(seq 10); do
+      kill -0 "$game_pid" 2>/dev/null || break 2
+      sleep 0.1
+    done
+  done
+  expect_end
+}
+
 # The click of a move in the recording $1 (run $2): 37 Hz for 33 periods of the tone clock.
 check_click() {
   local measured frequency length
@@ -292,10 +306,15 @@ if start_window term_tone && to_board; then
   expect_end
 fi
 
-# A character outside ASCII goes by the layout: xdotool maps a spare key code to é for it, SDL
-# reports the text, and the line editor gets byte 0x82 and echoes it. The number reader refuses
-# the answer with "Recommencer depuis le d\x82but".
+# A character outside ASCII goes by the layout: a spare key code carries é, SDL reports the
+# text, and the line editor gets byte 0x82 and echoes it. The number reader refuses the answer
+# with "Recommencer depuis le d\x82but". The key is mapped here, while the game is connected (the
+# server drops the change when its last client leaves), and stays mapped: left to itself xdotool
+# maps one only for the moment of its key press, and a busy SDL read the key after the map was
+# restored and got no text.
 if start_window accent && expect_picture title; then
+  spare=$(xmodmap -pke | awk 'NF == 3 { print $2; exit }')
+  xmodmap -e "keycode $spare = eacute Eacute"
   xdotool key x
   expect_picture prompt
   LC_ALL=C.UTF-8 xdotool type 'é'
@@ -310,9 +329,7 @@ fi
 if start_window rupture && to_board; then
   xdotool key ctrl+Pause
   expect_picture rupture
-  sleep 0.5  # the prompt empties the queue after a short pause; the key must come after it
-  xdotool key space
-  expect_end
+  key_to_end space
 fi
 
 # The substitutes: Ctrl+Alt+P holds the program, a key releases it (and is swallowed: the
@@ -324,9 +341,7 @@ if start_window held_rupture && to_board; then
   sleep 0.2
   xdotool key ctrl+alt+b
   expect_picture held_rupture
-  sleep 0.5
-  xdotool key Return
-  expect_end
+  key_to_end Return
 fi
 
 # Ctrl+Alt+R switches the printer copy on (and, as Ctrl+PrtSc does, ends the title's wait);

@@ -11,16 +11,19 @@ declare -A groups=(
   [play]="build-essential cmake libpng-dev zlib1g-dev libsdl2-dev
           console-setup-linux unifont"
   # Every test: GoogleTest, the window under a virtual X server, the installed files' checks.
-  [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils openbox imagemagick python3
-           appstream desktop-file-utils man-db"
+  [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils openbox
+           imagemagick python3 appstream desktop-file-utils man-db"
   # The Debian package's build and check (tools/check-deb.sh).
   [deb]="@play dpkg-dev debhelper fakeroot lintian"
   # Benchmarks (Google Benchmark; the window's under Xvfb).
   [bench]="@play libbenchmark-dev xvfb xdotool"
   # libFuzzer: clang and its sanitizer run-times.
   [fuzz]="@play clang libclang-rt-14-dev"
+  # The web page: Emscripten (with Node and acorn for its tools) and, for its browser tests,
+  # Chromium with its driver, Selenium and Pillow for Debian's own Python.
+  [web]="@play emscripten nodejs node-acorn chromium chromium-driver python3-selenium python3-pil"
 )
-order=(play check deb bench fuzz)
+order=(play check deb bench fuzz web)
 
 usage() {
   echo "usage: tools/install-deps.sh [--list] [GROUP]...   groups: ${order[*]}" >&2

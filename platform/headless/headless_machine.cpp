@@ -46,8 +46,7 @@ std::optional<MachineTime> HeadlessMachine::next_script_time(bool key_wait) {
 void HeadlessMachine::deliver(const KeyScript::Step& item) {
   if (item.kind == KeyScript::Kind::idle) return;
   if (item.kind == KeyScript::Kind::snap) {
-    const std::string file(item.file);
-    const std::string path = snap_directory_.empty() ? file : snap_directory_ + "/" + file;
+    const std::string path(item.file);
     std::string error;
     // Static: a picture on the stack of this function, which runs for every key, costs a
     // whole-picture clear of its guard memory in the sanitizer builds at every call.

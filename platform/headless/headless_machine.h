@@ -29,7 +29,6 @@ class HeadlessMachine final : public Machine {
     handler_ = handler;
   }
   KeyQueue& key_queue() override { return queue_; }
-  void speaker_on(std::uint16_t divisor) override;
   void speaker_off() override;
   void start_tone_clock(ToneClockListener* listener) override;
   void stop_tone_clock() override;
@@ -38,6 +37,8 @@ class HeadlessMachine final : public Machine {
   void bell() override;
   void printer_write(std::string_view cp437) override { printer_ += cp437; }
   std::optional<std::string> environment(const char* name) const override;
+  // Nothing shows the held state or the printer copy here; the tests read them from the runtime.
+  void show_program_state(bool, bool) override {}
 
   // --- for the command line and tests ---
   void set_environment(const std::string& name, const std::string& value) {
@@ -46,8 +47,6 @@ class HeadlessMachine final : public Machine {
   void set_display_available(bool available) { display_available_ = available; }
   // Console text goes to the host's standard output as UTF-8 when set (the command line).
   void set_echo_console(bool echo) { echo_console_ = echo; }
-  // Where `snap` pictures go; by default the file named in the script.
-  void set_snap_directory(std::string dir) { snap_directory_ = std::move(dir); }
 
   // The picture shown now (while the display is on) or the last one before it was restored.
   const Frame* last_frame() const {
@@ -65,6 +64,7 @@ class HeadlessMachine final : public Machine {
   const std::vector<std::string>& output_errors() const { return output_errors_; }
 
  private:
+  void speaker_on(std::uint16_t divisor);
   void settle_script();
   // When the script's next press or snap can happen, if it can while the program waits so.
   std::optional<MachineTime> next_script_time(bool key_wait);
@@ -107,7 +107,6 @@ class HeadlessMachine final : public Machine {
   std::string console_;
   std::string printer_;
   std::map<std::string, std::string> environment_;
-  std::string snap_directory_;
   std::vector<std::string> output_errors_;
   std::size_t wait_calls_ = 0;
 };

@@ -160,6 +160,10 @@ bool KeyReader::take_fullscreen_toggle() {
   return std::exchange(fullscreen_toggle_, false);
 }
 
+bool KeyReader::take_screenshot_request() {
+  return std::exchange(screenshot_, false);
+}
+
 void KeyReader::send_whole(KeyEvent event, std::vector<ReadKey>& out) {
   event.down = true;
   out.push_back({event});
@@ -188,6 +192,11 @@ void KeyReader::on_key(const SDL_KeyboardEvent& key, std::vector<ReadKey>& out) 
 
   if (down && code == SDL_SCANCODE_RETURN && mods.alt) {
     if (key.repeat == 0) fullscreen_toggle_ = true;
+    swallow();
+    return;
+  }
+  if (down && code == SDL_SCANCODE_S && mods.ctrl && mods.alt) {
+    if (key.repeat == 0) screenshot_ = true;
     swallow();
     return;
   }

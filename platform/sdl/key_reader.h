@@ -46,6 +46,8 @@ class KeyReader {
   void flush(std::vector<ReadKey>& out);
   // True once after Alt+Enter went down (the keys themselves are swallowed).
   bool take_fullscreen_toggle();
+  // True once after Ctrl+Alt+S went down (the key itself is swallowed: the game never sees it).
+  bool take_screenshot_request();
 
  private:
   void on_key(const SDL_KeyboardEvent& key, std::vector<ReadKey>& out);
@@ -57,6 +59,7 @@ class KeyReader {
   Uint16 held_mod_ = 0;     // SDL's modifier bits of the held-back key
   bool drop_text_ = false;  // the key down that went before was swallowed
   bool fullscreen_toggle_ = false;
+  bool screenshot_ = false;
   std::vector<SDL_Scancode> swallowed_;  // down was swallowed or sent whole: drop the release
 };
 

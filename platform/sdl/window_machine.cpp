@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/pc_keyboard.h"
+#include "platform/program_title.h"
 #include "platform/sdl/end_signals.h"
 #include "platform/sdl/frame_handover.h"
 #include "platform/sdl/host_console.h"
@@ -32,12 +33,12 @@
 #include "platform/sdl/key_recorder.h"
 #include "platform/sdl/latency_log.h"
 #include "platform/sdl/main_thread_calls.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sound_clock.h"
 #include "platform/sdl/terminal_keys.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/wake_counter.h"
-#include "platform/sdl/window_title.h"
 #include "platform/sdl/window_view.h"
 #include "platform/sdl/x11_watch.h"
 
@@ -90,9 +91,6 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
     handler_ = handler;
   }
   KeyQueue& key_queue() override { return queue_; }
-  void speaker_on(std::uint16_t divisor) override {
-    clock_.change(SpeakerChange::Kind::on, divisor);
-  }
   void speaker_off() override { clock_.change(SpeakerChange::Kind::off); }
   void start_tone_clock(ToneClockListener* listener) override { clock_.start_tone_clock(listener); }
   void stop_tone_clock() override { clock_.stop_tone_clock(); }
@@ -140,6 +138,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   bool make_call(MainThreadCalls::Call call);
   void show_picture();
   void keep_picture_until_key();
+  void save_picture();
 
   const WindowOptions options_;
   KeyRecorder* const recorder_;  // null without --record
@@ -338,11 +337,12 @@ void WindowMachine::main_loop() {
     reader_.flush(keys);
     deliver(keys);
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
+    if (reader_.take_screenshot_request()) save_picture();
     calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
     if (signalled_.exchange(false) || x11_window_lost()) request_close();
     if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
       title_state_ = state;
-      view_.set_title(window_title((state & 1) != 0, (state & 2) != 0));
+      view_.set_title(program_title((state & 1) != 0, (state & 2) != 0));
     }
 
     if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
@@ -355,6 +355,16 @@ void WindowMachine::main_loop() {
   }
   calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
   if (keeping_picture_) keep_picture_until_key();
+}
+
+void WindowMachine::save_picture() {
+  std::string error;
+  const std::string path = save_screenshot(picture_, pictures_folder(), &error);
+  if (path.empty()) {
+    std::fprintf(stderr, "valounari: no screenshot: %s\n", error.c_str());
+  } else {
+    std::fprintf(stderr, "valounari: screenshot %s\n", path.c_str());
+  }
 }
 
 void WindowMachine::keep_picture_until_key() {

@@ -31,7 +31,6 @@ class WindowView {
     window_ = nullptr;
   }
   bool is_open() const { return window_ != nullptr; }
-  Uint32 window_id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
   void toggle_fullscreen();
   void set_title(const std::string& title);
   void hide();

@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pc_keyboard.h"
+#include "platform/program_title.h"
 
 // The page's side: platform/web/page/valounari-page.js hands the module an object `vl` with
 // these functions. Names in brackets, so that the closure compiler leaves them alone.
@@ -53,6 +54,8 @@ EM_JS(void, vl_web_play, (const std::int16_t* samples, int frames, double start_
       { Module['vl']['play'](HEAP16.subarray(samples >> 1, (samples >> 1) + frames), start_ms); });
 
 EM_JS(void, vl_web_ended, (int status), { Module['vl']['ended'](status); });
+
+EM_JS(void, vl_web_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
 
 namespace vl {
 namespace {
@@ -240,6 +243,10 @@ void WebMachine::printer_write(std::string_view cp437) {
 void WebMachine::finish(int status) {
   if (dirty_ && frame_ != nullptr) show_picture();
   vl_web_ended(status);
+}
+
+void WebMachine::show_program_state(bool held, bool printer_echo) {
+  vl_web_title(program_title(held, printer_echo).c_str());
 }
 
 }  // namespace vl

@@ -40,7 +40,6 @@ class WebMachine final : public Machine {
   void restore_display() override;
   void set_input_handler(InputHandler* handler) override { handler_ = handler; }
   KeyQueue& key_queue() override { return queue_; }
-  void speaker_on(std::uint16_t divisor) override;
   void speaker_off() override;
   void start_tone_clock(ToneClockListener* listener) override;
   void stop_tone_clock() override { listener_ = nullptr; }
@@ -49,11 +48,13 @@ class WebMachine final : public Machine {
   void bell() override;
   void printer_write(std::string_view cp437) override;
   std::optional<std::string> environment(const char*) const override { return std::nullopt; }
+  void show_program_state(bool held, bool printer_echo) override;
 
   // Tells the page that the program ended with `status`.
   void finish(int status);
 
  private:
+  void speaker_on(std::uint16_t divisor);
   void sleep(std::optional<MachineTime> deadline, bool key_idle);
   void pump();
   void take_events();

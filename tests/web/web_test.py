@@ -37,16 +37,18 @@ TIMEOUT = 30
 
 
 class Server:
-    """The site on 127.0.0.1; the module's .wasm can be held back to test an early key."""
+    """The site on 127.0.0.1; the module's .wasm can be held back to test an early key: while
+    `wasm_held` is set, its request waits until the test clears it (at most TIMEOUT)."""
 
     def __init__(self, directory):
-        self.wasm_delay = 0.0
+        self.wasm_held = False
+        self.wasm_released = threading.Event()
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def do_GET(self):
-                if self.path.split("?")[0].endswith(".wasm") and server.wasm_delay:
-                    time.sleep(server.wasm_delay)
+                if self.path.split("?")[0].endswith(".wasm") and server.wasm_held:
+                    server.wasm_released.wait(TIMEOUT)
                 super().do_GET()
 
             def end_headers(self):
@@ -103,7 +105,8 @@ class WebPageTest(unittest.TestCase):
         cls.server.close()
 
     def setUp(self):
-        self.server.wasm_delay = 0.0
+        self.server.wasm_held = False
+        self.server.wasm_released.set()
 
     # --- the page ---
     def load(self, query=""):
@@ -248,10 +251,13 @@ class WebPageTest(unittest.TestCase):
         self.idle("the size prompt")
         self.keys("5", Keys.ENTER)
         self.idle("the board")
+        self.assertEqual(self.browser.title, "valounari")
         self.keys(Keys.PAUSE)
         self.idle("the held program")
+        self.assertEqual(self.browser.title, "valounari (held)")
         self.keys("6")  # releases the program and is swallowed
         self.idle("the board after the release")
+        self.assertEqual(self.browser.title, "valounari")
         self.assert_picture(snaps["released"], "board after the releasing key")
         self.keys("6")
         self.idle("the move")
@@ -276,6 +282,7 @@ class WebPageTest(unittest.TestCase):
         self.keys("5", Keys.ENTER)
         self.idle("the board")
         self.assertTrue(self.browser.find_element(By.ID, "printer").is_displayed())
+        self.assertEqual(self.browser.title, "valounari (printer copy on)")
         self.assertEqual(self.hook("printerText"), expected)
         self.assertEqual(self.hook("consoleText"), "")
         self.assert_no_page_errors()
@@ -303,13 +310,15 @@ class WebPageTest(unittest.TestCase):
 
     def test_keys_pressed_before_the_module_has_loaded(self):
         snaps = headless_snaps("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\n", self.work)
-        self.server.wasm_delay = 1.5
+        self.server.wasm_held = True
+        self.server.wasm_released.clear()
         self.load()
         self.assertFalse(self.hook("running"))
         self.keys(Keys.BACKSPACE, Keys.SPACE, Keys.ARROW_DOWN, Keys.PAGE_DOWN, Keys.F5, "8",
                   Keys.ENTER)
         self.chord([Keys.CONTROL], Keys.PAUSE)
         self.assertFalse(self.hook("running"))
+        self.server.wasm_released.set()
         self.idle("the title")
         self.assert_picture(snaps["title"], "title after early keys")
         self.keys("x")

@@ -123,6 +123,36 @@ TEST(SoundClock, GameChangesSoundFromTheNextBlock) {
   EXPECT_LE(first_sound, 3 * Block + 2 * SpeakerSynth::KernelHalfWidth);
 }
 
+// A thread asleep until a machine time is woken by the block that reaches it, not by every
+// block before it, and not at all once it no longer asks.
+TEST(SoundClock, TimeAdvanceWakesOnlyOnceTheAskedTimeIsReached) {
+  FakeDevice::State device;
+  std::vector<MachineTime> woken;  // now() at each on_advance(false)
+  SoundClock* seen = nullptr;
+  SoundClock clock(std::make_unique<FakeDevice>(device), [&](bool ticked) {
+    if (!ticked) woken.push_back(seen->now());
+  });
+  seen = &clock;
+  clock.start();
+  for (int i = 0; i < 3; ++i) FakeDevice::pull(device, Block);
+  EXPECT_TRUE(woken.empty()) << "nobody asked";
+
+  const MachineTime at = stream_time(static_cast<std::int64_t>(5 * Block + Block / 2));
+  clock.wake_at(at);
+  for (int i = 0; i < 2; ++i) FakeDevice::pull(device, Block);
+  EXPECT_TRUE(woken.empty()) << "woken before the time";
+  FakeDevice::pull(device, Block);  // ends at 6 blocks, past the time
+  ASSERT_EQ(woken.size(), 1u);
+  EXPECT_GE(woken[0], at);
+  FakeDevice::pull(device, Block);
+  EXPECT_EQ(woken.size(), 2u)
+      << "a time already passed wakes at every block until it is taken back";
+
+  clock.wake_at(MachineTime::max());
+  for (int i = 0; i < 3; ++i) FakeDevice::pull(device, Block);
+  EXPECT_EQ(woken.size(), 2u);
+}
+
 // stop_tone_clock() returns only when no tick runs or will run, and start_tone_clock() right
 // after a tick that stopped the clock starts a run that goes on, while the device pulls on a
 // thread of its own. Each tick dawdles a little, so that the game's calls meet ticks in

@@ -91,9 +91,6 @@ class ClockMachine final : public Machine {
   void restore_display() override {}
   void set_input_handler(InputHandler*) override {}
   KeyQueue& key_queue() override { return queue_; }
-  void speaker_on(std::uint16_t divisor) override {
-    clock_.change(SpeakerChange::Kind::on, divisor);
-  }
   void speaker_off() override { clock_.change(SpeakerChange::Kind::off); }
   void start_tone_clock(ToneClockListener* listener) override { clock_.start_tone_clock(listener); }
   void stop_tone_clock() override { clock_.stop_tone_clock(); }
@@ -102,6 +99,7 @@ class ClockMachine final : public Machine {
   void bell() override {}
   void printer_write(std::string_view) override {}
   std::optional<std::string> environment(const char*) const override { return std::nullopt; }
+  void show_program_state(bool, bool) override {}
 
  private:
   FastDevice* device_;

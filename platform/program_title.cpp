@@ -1,8 +1,8 @@
-#include "platform/sdl/window_title.h"
+#include "platform/program_title.h"
 
 namespace vl {
 
-std::string window_title(bool held, bool printer_echo) {
+std::string program_title(bool held, bool printer_echo) {
   std::string title = "valounari";
   if (held && printer_echo) return title + " (held, printer copy on)";
   if (held) return title + " (held)";

@@ -1,0 +1,75 @@
+#include "platform/sdl/screenshot.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace vl {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("vl_screenshot_" + std::to_string(getpid())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Screenshot, PicturesFolderAsXdgSays) {
+  const fs::path home = scratch("home");
+  const fs::path config = home / "config";
+  fs::create_directories(config);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  unsetenv("XDG_PICTURES_DIR");
+  EXPECT_EQ(pictures_folder(), home.string() + "/Pictures");
+  std::ofstream(config / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                              "XDG_PICTURES_DIR=\"$HOME/Obr\xC3\xA1zky\"\n";
+  EXPECT_EQ(pictures_folder(), home.string() + "/Obr\xC3\xA1zky");
+  setenv("XDG_PICTURES_DIR", "/srv/pictures", 1);
+  EXPECT_EQ(pictures_folder(), "/srv/pictures");
+  unsetenv("XDG_PICTURES_DIR");
+}
+
+TEST(Screenshot, EachSaveIsANewFileAndNoneIsOverwritten) {
+  const fs::path folder = scratch("pictures") / "made";  // made by the first save
+  Picture picture;
+  picture.palette[1] = Rgb6{0, 0, 42};
+  picture.pixels[0] = 1;
+  std::string error;
+  const std::string first = save_screenshot(picture, folder.string(), &error);
+  ASSERT_FALSE(first.empty()) << error;
+  EXPECT_EQ(slurp(first).substr(1, 3), "PNG");
+  // Whatever holds the next names stays as it is.
+  const std::string stem = first.substr(0, first.size() - 4);
+  std::ofstream(stem + "-2.png") << "a picture of the player's";
+  const std::string second = save_screenshot(picture, folder.string(), &error);
+  ASSERT_FALSE(second.empty()) << error;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(slurp(stem + "-2.png"), "a picture of the player's");
+  EXPECT_EQ(slurp(second), slurp(first));
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().extension(), ".png") << entry.path();  // no temporary left
+}
+
+TEST(Screenshot, AFolderThatCannotBeMadeSaysWhy) {
+  std::string error;
+  EXPECT_EQ(save_screenshot(Picture{}, "/proc/no/such", &error), "");
+  EXPECT_NE(error.find("/proc/no"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace vl
