@@ -39,6 +39,7 @@
 #include "platform/sdl/terminal_keys.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/wake_counter.h"
+#include "platform/sdl/wake_fd.h"
 #include "platform/sdl/window_view.h"
 #include "platform/sdl/x11_watch.h"
 
@@ -128,6 +129,10 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
 
  private:
   void post_wake();
+  // Sleeps until an event, a post_wake() or `timeout_ms`, and hands every waiting event to
+  // `on_event` (main thread).
+  template <class OnEvent>
+  void wait_events(int timeout_ms, OnEvent&& on_event);
   // KeyQueueObserver, with --record: the game thread takes or empties the queue.
   void popped() override { recorder_->popped(clock_.now()); }
   void cleared(int count) override { recorder_->cleared(count); }
@@ -145,6 +150,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   const bool video_ok_;
   const bool events_ok_;
   Uint32 wake_event_ = static_cast<Uint32>(-1);
+  WakeFd wake_fd_;    // what post_wake() raises for the main thread's wait on X
   WakeCounter wake_;  // before clock_, whose threads signal it
   SoundClock clock_;
   HostConsole console_;
@@ -178,6 +184,23 @@ void WindowMachine::post_wake() {
   SDL_Event event{};
   event.type = wake_event_;
   SDL_PushEvent(&event);
+  wake_fd_.raise();
+}
+
+template <class OnEvent>
+void WindowMachine::wait_events(int timeout_ms, OnEvent&& on_event) {
+  SDL_Event event;
+  const int x_fd = wake_fd_.ok() ? x11_connection_fd() : -1;
+  if (x_fd < 0) {
+    if (SDL_WaitEventTimeout(&event, timeout_ms) == 0) return;
+    on_event(event);
+  } else if (SDL_PollEvent(&event) != 0) {
+    on_event(event);
+  } else {
+    // Nothing queued, in SDL or in Xlib (the poll pumped both): sleep on the connection.
+    wake_fd_.wait(x_fd, timeout_ms);
+  }
+  while (SDL_PollEvent(&event) != 0) on_event(event);
 }
 
 void WindowMachine::wait_terminal_key() {
@@ -312,9 +335,9 @@ void WindowMachine::main_loop() {
   Steady::time_point next_show{};
   while (!program_done_.load(std::memory_order_acquire)) {
     // Sleep until an event, or until the next picture may be shown. The game thread and the
-    // signal thread post an event for everything the loop looks at, but SDL wakes this wait
-    // through the X connection: once the window is closed or lost that cannot work, so look
-    // again every 100 ms, and while it is there once a second in case X cuts the connection in
+    // signal thread post a wake-up for everything the loop looks at. Without the X connection to
+    // sleep on (no window, not X11, the window lost) SDL's own wait is used, so look again every
+    // 100 ms then, and while the window is there once a second in case X cuts the connection in
     // the middle of the wait (the window then counts as lost).
     const bool window_there = view_.is_open() && !closed_by_player_ && !x11_window_lost();
     int timeout_ms = window_there ? 1'000 : 100;
@@ -325,11 +348,7 @@ void WindowMachine::main_loop() {
           std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(until).count()));
     }
     if (events_ok_) {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
-        handle(event);
-        while (SDL_PollEvent(&event) != 0) handle(event);
-      }
+      wait_events(timeout_ms, [this](const SDL_Event& event) { handle(event); });
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -369,18 +388,18 @@ void WindowMachine::save_picture() {
 
 void WindowMachine::keep_picture_until_key() {
   view_.set_title("valounari (ended: press a key)");
-  for (;;) {
-    if (signalled_.load() || x11_window_lost() || !events_ok_) break;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 100) == 0) continue;
-    if (event.type == SDL_QUIT || x11_window_destroyed(event)) break;
-    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) break;
-    if (event.type == SDL_WINDOWEVENT) {
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        view_.redraw();
-    }
+  bool done = false;
+  while (!done && !signalled_.load() && !x11_window_lost() && events_ok_) {
+    wait_events(100, [&](const SDL_Event& event) {
+      if (event.type == SDL_QUIT || x11_window_destroyed(event)) done = true;
+      if (event.type == SDL_KEYDOWN && event.key.repeat == 0) done = true;
+      if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          view_.redraw();
+      }
+    });
   }
   close_window();
 }
@@ -439,7 +458,9 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
     }
   }
   // SDL's video cannot close a window another client destroyed (nor one whose connection is gone)
-  // without waiting for ever: the exit gives it all back.
+  // without waiting for ever: the exit gives it all back. A server gone since the last request
+  // is found first: Xlib would end the process with status 1 as SDL closes its other connection.
+  x11_check_connection();
   if (!x11_window_lost()) SDL_Quit();
   return status;
 }

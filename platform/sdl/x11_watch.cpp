@@ -97,6 +97,21 @@ void unwatch_x11_window() {
 #endif
 }
 
+void x11_check_connection() {
+#if VL_HAVE_X11
+  if (watched_display != nullptr && !window_gone.load()) XSync(watched_display, False);
+#endif
+}
+
+int x11_connection_fd() {
+#if VL_HAVE_X11
+  if (watched == 0 || watched_display == nullptr || window_gone.load()) return -1;
+  return ConnectionNumber(watched_display);
+#else
+  return -1;
+#endif
+}
+
 bool x11_window_lost() {
   return window_gone.load();
 }

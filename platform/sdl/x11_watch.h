@@ -17,6 +17,12 @@ void install_x11_handlers();
 void watch_x11_window(SDL_Window* window);
 // Before the program closes the window itself: its end is then no loss.
 void unwatch_x11_window();
+// Asks the X server for an answer on the window's connection, so that a server gone since the
+// last request is found now (x11_window_lost() then says so).
+void x11_check_connection();
+// The watched window's X connection, to sleep on while waiting for its events; -1 when there is
+// none (no window, not on X11, or the window lost).
+int x11_connection_fd();
 // Whether `event` says that the watched window was destroyed (remembered for window_lost()).
 bool x11_window_destroyed(const SDL_Event& event);
 // True once the watched window or its connection is gone: SDL can then neither hide nor close
