@@ -15,12 +15,14 @@ for run in 1 2 3; do
   start_xvfb || { echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 77; }
   SDL_AUDIODRIVER=dummy "$program" >"$work/out" 2>"$work/err" </dev/null &
   game_pid=$!
-  # The window is up and the title drawing: then the server goes.
+  # The window is up and the title drawn (its circles take about 2.3 s): then the server goes.
+  # A server gone while the window is still being made is not covered: until the window exists
+  # there is no connection of its own to watch.
   if ! timeout 20 xdotool search --sync --name '^valounari' >/dev/null 2>&1; then
     echo "FAIL: run $run: no window appeared: $(cat "$work/err")"
     exit 1
   fi
-  sleep 0.5
+  sleep 3
   kill "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""

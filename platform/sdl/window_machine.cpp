@@ -190,8 +190,10 @@ void WindowMachine::post_wake() {
 template <class OnEvent>
 void WindowMachine::wait_events(int timeout_ms, OnEvent&& on_event) {
   SDL_Event event;
+  // Once the window's connection is lost SDL's wait must not be used either: its wake-up message
+  // would go to the server that is gone. Then the wake-up alone is slept on.
   const int x_fd = wake_fd_.ok() ? x11_connection_fd() : -1;
-  if (x_fd < 0) {
+  if (!wake_fd_.ok() || (x_fd < 0 && !x11_window_lost())) {
     if (SDL_WaitEventTimeout(&event, timeout_ms) == 0) return;
     on_event(event);
   } else if (SDL_PollEvent(&event) != 0) {
