@@ -127,11 +127,7 @@ fi
 # the expected notes came on standard error.
 expect_clean_end() {
   local status
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
+  if ! ended_within "$game_pid"; then
     fail "$name: still running 10 s after $1"
     kill -KILL "$game_pid"
   fi

@@ -26,11 +26,7 @@ for run in 1 2 3; do
   kill "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
+  if ! ended_within "$game_pid"; then
     echo "FAIL: run $run: still running 10 s after the X server went"
     kill -KILL "$game_pid"
     failures=$((failures + 1))

@@ -172,11 +172,7 @@ expect_picture() {
 # Waits (up to 10 s) for the program of the current run to end and checks its exit status.
 expect_end() {
   local status
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
+  if ! ended_within "$game_pid"; then
     fail "$name: still running"
     kill -9 "$game_pid"
   fi

@@ -28,3 +28,13 @@ start_xvfb() {
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
 }
+
+# `ended_within PID`: waits up to 10 s for process PID to end; fails when it is still running.
+ended_within() {
+  local _
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$1" 2>/dev/null
+}
