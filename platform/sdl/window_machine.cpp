@@ -122,7 +122,10 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   // --- main thread ---
   void main_loop();
   void close_window() {
-    // SDL would wait for the gone window to be unmapped, for ever: leave it to the exit.
+    // SDL would wait for the gone window to be unmapped, for ever (spinning, once the server is
+    // gone): leave it to the exit. Ask the server first, so that a loss since the last request
+    // is known.
+    x11_check_connection();
     if (x11_window_lost()) return view_.abandon();
     view_.close();
   }
@@ -275,7 +278,10 @@ void WindowMachine::request_close() {
   if (closed_by_player_) return;
   closed_by_player_ = true;
   if (recorder_ != nullptr) recorder_->closed(clock_.now());
-  if (!x11_window_lost()) view_.hide();  // gone at once; the program ends on its next wait
+  // Gone at once; the program ends on its next wait. Hiding waits for the server's answer, for
+  // ever once the server is gone: ask it first.
+  x11_check_connection();
+  if (!x11_window_lost()) view_.hide();
   {
     std::lock_guard lock(handler_mutex_);
     if (handler_ != nullptr) handler_->on_close_request();
