@@ -51,7 +51,7 @@ using Steady = std::chrono::steady_clock;
 // How long a read of the terminal (the key prompt with no window) waits before it looks at the
 // close again. wait() and delay() need no such cap: every key, tick, clock step they wait for and
 // the close wake them (WakeCounter).
-constexpr auto WaitCap = std::chrono::milliseconds(20);
+constexpr auto TerminalReadCap = std::chrono::milliseconds(20);
 // How much longer than the time left a delay sleeps when the sound stream's callback is to wake
 // it: the stream's time runs up to a block behind the wall clock.
 constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
@@ -209,7 +209,7 @@ void WindowMachine::wait_events(int timeout_ms, OnEvent&& on_event) {
 }
 
 void WindowMachine::wait_terminal_key() {
-  if (const auto byte = terminal_->read(WaitCap)) queue_.push({*byte, 0});
+  if (const auto byte = terminal_->read(TerminalReadCap)) queue_.push({*byte, 0});
   if (wake_.closing()) throw MachineClosed{};
 }
 
