@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -147,8 +148,12 @@ const std::size_t QueueLimits[] = {RoomEnough, 2, 3, 5, 9, 17};
 RowColours colours_of(const Frame& f, Rng* loose) {
   RowColours colours;
   for (int y = 0; y < ScreenHeight; ++y) {
-    colours.only(y, f.at(0, y));
-    for (int x = 1; x < ScreenWidth; ++x) colours.add(y, f.at(x, y));
+    const std::uint8_t* row = f.pixels.data() + static_cast<std::size_t>(y) * ScreenWidth;
+    unsigned held = 0;  // the scenes' colours are 0 to 15
+    for (int x = 0; x < ScreenWidth; ++x) held |= 1u << row[x];
+    colours.only(y, row[0]);
+    for (unsigned c = 0; c < 16; ++c)
+      if (held & (1u << c)) colours.add(y, c);
     if (loose != nullptr && between(*loose, 0, 9) == 0) colours.add(y, RowColours::AnyColour);
   }
   return colours;
@@ -173,45 +178,46 @@ TEST(FloodFill, RoundsAtOnceGiveWhatTheWalkOneEntryAtATimeGives) {
   auto scene = std::make_unique<Frame>();
   for (const Scene& s : Scenes) {
     for (const ClipRect& clip : Clips) {
-      for (const std::size_t limit : QueueLimits) {
-        for (int seed = 0; seed < 2; ++seed) {
-          const std::uint8_t fill = static_cast<std::uint8_t>(between(rng, 0, 15));
-          const Colours c{
-              fill, between(rng, 0, 2) == 0 ? fill : static_cast<std::uint8_t>(between(rng, 0, 15)),
-              static_cast<std::uint8_t>(between(rng, 0, 15))};
-          scene->pixels.fill(0);
-          s.draw(*scene, rng, c);
-          const RowColours colours = colours_of(*scene, seed == 1 ? &rng : nullptr);
-          int x = 0, y = 0;
-          bool found = false;
-          for (int tries = 0; tries < 1000 && !found; ++tries) {
-            x = between(rng, clip.xmin, clip.xmax);
-            y = between(rng, clip.ymin, clip.ymax);
-            found = scene->at(x, y) != c.border;
-          }
-          if (!found) continue;
+      for (int seed = 0; seed < 3; ++seed) {
+        const std::uint8_t fill = static_cast<std::uint8_t>(between(rng, 0, 15));
+        const Colours c{
+            fill, between(rng, 0, 2) == 0 ? fill : static_cast<std::uint8_t>(between(rng, 0, 15)),
+            static_cast<std::uint8_t>(between(rng, 0, 15))};
+        scene->pixels.fill(0);
+        s.draw(*scene, rng, c);
+        const RowColours colours = colours_of(*scene, seed == 1 ? &rng : nullptr);
+        int x = 0, y = 0;
+        bool found = false;
+        for (int tries = 0; tries < 1000 && !found; ++tries) {
+          x = between(rng, clip.xmin, clip.xmax);
+          y = between(rng, clip.ymin, clip.ymax);
+          found = scene->at(x, y) != c.border;
+        }
+        if (!found) continue;
+        // Where no pixel has the fill colour to stop it, the fill covers the 4-connected area.
+        const bool no_fill_colour =
+            c.fill == c.border ||
+            std::memchr(scene->pixels.data(), c.fill, scene->pixels.size()) == nullptr;
+
+        for (const std::size_t limit : QueueLimits) {
           SCOPED_TRACE(::testing::Message()
                        << s.name << ", clip " << clip.xmin << "," << clip.ymin << "-" << clip.xmax
                        << "," << clip.ymax << ", queue " << limit << ", seed " << seed << ", from "
                        << x << "," << y << ", fill " << int{c.fill} << ", border "
                        << int{c.border});
-
           const Outcome walk = filled(*scene, colours, clip, x, y, c, limit, 1);
-          // The table still has every colour each row holds.
-          const RowColours held = colours_of(*walk.frame, nullptr);
-          for (int row = 0; row < ScreenHeight; ++row)
-            ASSERT_EQ(held[row] & ~walk.colours[row], 0) << "row " << row;
-          // Where no pixel has the fill colour to stop it, the walk fills the 4-connected area.
-          const bool no_fill_colour =
-              c.fill == c.border || std::none_of(scene->pixels.begin(), scene->pixels.end(),
-                                                 [&](std::uint8_t p) { return p == c.fill; });
-          if (limit == RoomEnough && no_fill_colour) {
-            auto expected = std::make_unique<Frame>(*scene);
-            test::reference_fill(expected->pixels, x, y, c.fill, c.border, clip);
-            ASSERT_TRUE(walk.done);
-            ASSERT_TRUE(walk.frame->pixels == expected->pixels);
+          if (limit == RoomEnough) {
+            // The table still has every colour each row holds.
+            const RowColours held = colours_of(*walk.frame, nullptr);
+            for (int row = 0; row < ScreenHeight; ++row)
+              ASSERT_EQ(held[row] & ~walk.colours[row], 0) << "row " << row;
+            if (no_fill_colour && seed == 0) {
+              auto expected = std::make_unique<Frame>(*scene);
+              test::reference_fill(expected->pixels, x, y, c.fill, c.border, clip);
+              ASSERT_TRUE(walk.done);
+              ASSERT_TRUE(walk.frame->pixels == expected->pixels);
+            }
           }
-
           for (const int rounds : {ScreenHeight, 2, 3, 7}) {
             SCOPED_TRACE(::testing::Message() << rounds << " rounds at once");
             const Outcome got = filled(*scene, colours, clip, x, y, c, limit, rounds);

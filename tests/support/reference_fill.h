@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <utility>
 #include <vector>
@@ -18,19 +17,19 @@ inline void reference_fill(std::span<std::uint8_t> pixels, int x, int y, std::ui
                            std::uint8_t border, const ClipRect& clip = {}) {
   auto index = [](int px, int py) { return static_cast<std::size_t>(py * ScreenWidth + px); };
   if (pixels[index(x, y)] == border) return;
-  std::vector<bool> seen(pixels.size(), false);
-  std::deque<std::pair<int, int>> todo{{x, y}};
-  seen[index(x, y)] = true;
+  std::vector<std::uint8_t> seen(pixels.size(), 0);
+  std::vector<std::pair<int, int>> todo{{x, y}};  // in any order: the area is the same
+  seen[index(x, y)] = 1;
   while (!todo.empty()) {
-    const auto [px, py] = todo.front();
-    todo.pop_front();
+    const auto [px, py] = todo.back();
+    todo.pop_back();
     pixels[index(px, py)] = fill;
     const std::pair<int, int> next[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
     for (const auto& [nx, ny] : next) {
       if (nx < clip.xmin || nx > clip.xmax || ny < clip.ymin || ny > clip.ymax) continue;
       const std::size_t i = index(nx, ny);
       if (seen[i] || pixels[i] == border) continue;
-      seen[i] = true;
+      seen[i] = 1;
       todo.push_back({nx, ny});
     }
   }
