@@ -188,7 +188,9 @@ class FloodFill {
           std::min(rounds, r.direction == Direction::down ? clip_.ymax - r.y : r.y - clip_.ymin);
     }
     // Entry a examines the rows a.y + d, ..., a.y + rounds * d (d its direction); no two entries'
-    // rows may meet.
+    // rows may meet. In a fill as it runs this never limits them (a painted row is no "paint" row,
+    // the painted area is all of a piece, and no whole row is queued twice the same way), but the
+    // rounds do not rest on that.
     for (std::size_t i = 0; i < n && rounds >= 2; ++i) {
       for (std::size_t j = i + 1; j < n && rounds >= 2; ++j) {
         const PendingRun& a = queue_[i];
