@@ -126,12 +126,15 @@ class InputHandler {
 
 // What one tick of the tone clock wants done. The machine stamps it with the tick's own time
 // and applies it after the tick has returned, so a tick never calls back into the machine.
+// Four bytes without padding, so that it is made and passed in a register: a tick runs at every
+// period of the clock.
 struct ToneTick {
   enum class Speaker : std::uint8_t { unchanged, on, off };
   Speaker speaker = Speaker::unchanged;
-  std::uint16_t divisor = 0;  // with Speaker::on
   bool stop_clock = false;    // the engine went off: no further tick after this one
+  std::uint16_t divisor = 0;  // with Speaker::on
 };
+static_assert(sizeof(ToneTick) == 4);
 
 // Called by the machine at every period of the tone clock while it runs: headless and web from
 // inside wait() and delay(), the window from its audio or timer thread. One tick at a time.

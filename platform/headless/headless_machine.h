@@ -65,13 +65,42 @@ class HeadlessMachine final : public Machine {
   const std::vector<std::string>& output_errors() const { return output_errors_; }
 
  private:
+  // What the script's next step is, once its `wait` lines are consumed: known whenever the
+  // cursor moves, as the program asks at every wait and every tone tick.
+  enum class Next : std::uint8_t {
+    end,         // the script is used up
+    press,       // a press that is held back while the queue is full
+    free_press,  // a press that needs no room in the queue (needs_room)
+    idle,
+    snap,
+  };
+
   void speaker_on(std::uint16_t divisor);
   void settle_script();
-  // When the script's next press or snap can happen, if it can while the program waits so.
-  std::optional<MachineTime> next_script_time(bool key_wait);
-  void advance_to(MachineTime target, bool key_wait, bool one_key);
+  // When the script's next press or snap can happen, or Never when it cannot while the
+  // program waits so. (Not an optional: this is asked at every wait and tick, and a plain
+  // number stays in a register.)
+  static constexpr MachineTime Never = MachineTime::max();
+  MachineTime next_script_time(bool key_wait) const {
+    switch (next_) {
+      case Next::end:
+        return Never;
+      // `idle` happens once the program waits for a key with nothing in the queue.
+      case Next::idle:
+        if (!(key_wait && queue_.empty())) return Never;
+        break;
+      // A held program swallows the key that releases it, so that key needs no room.
+      case Next::press:
+        if (queue_.full() && !held_wait_) return Never;
+        break;
+      case Next::free_press:
+      case Next::snap:
+        break;
+    }
+    return next_key_at_ > now_ ? next_key_at_ : now_;
+  }
+  void advance_to(MachineTime target, MachineTime key_at, bool key_wait, bool one_key);
   void find_quiet_time();
-  bool next_needs_room();
   void run_script_event();
   void deliver(const KeyScript::Step& item);
   void tick();
@@ -84,13 +113,14 @@ class HeadlessMachine final : public Machine {
   };
   [[noreturn]] void close();
 
-  KeyScript script_;           // its cursor is the next line to happen
+  KeyScript script_;           // its cursor is the next line to happen, past any `wait`
+  KeyScript::Step next_step_;  // the step at the cursor, unless next_ is Next::end
+  Next next_ = Next::end;
   MachineTime next_key_at_{};  // when the next press, snap or idle is due
   bool held_wait_ = false;     // the program waits, held, for the key that releases it
   // A delay ending before quiet_until_ has nothing to do (while the queue stays full, if set).
   MachineTime quiet_until_ = MachineTime::min();
   bool quiet_while_full_ = false;
-  std::optional<bool> next_needs_room_;  // of the next step, once asked
   MachineTime now_{};
   bool redirected_ = false;
   bool display_available_ = true;
