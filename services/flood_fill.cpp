@@ -102,9 +102,14 @@ class FloodFill {
     start.direction = Direction::up;
     if (!examine(start)) return false;
     while (!queue_.empty()) {
-      if (const int rounds = known_rounds(); rounds >= 2) {
-        work_rounds(rounds);
-        continue;
+      // Rounds at once can only start once a whole row has been painted unread; looking for
+      // them only then keeps fills among borders, such as the game's, from paying for the look.
+      if (painted_whole_row_) {
+        painted_whole_row_ = false;
+        if (const int rounds = known_rounds(); rounds >= 2) {
+          work_rounds(rounds);
+          continue;
+        }
       }
       if (!examine(queue_.pop())) return false;
     }
@@ -258,6 +263,7 @@ class FloodFill {
       if (how == Shortcut::paint) {
         std::memset(row + r_left, fill_, static_cast<std::size_t>(r.length));
         painted(y, r_left, r_right);
+        painted_whole_row_ = true;
         return queue_run(r_left, y, r_right, r.direction);
       }
     }
@@ -297,6 +303,7 @@ class FloodFill {
   std::uint8_t fill_;
   std::uint8_t border_;
   int rounds_at_once_;
+  bool painted_whole_row_ = false;  // the last run examined painted a row across the clip unread
   RunQueue queue_;
 };
 
