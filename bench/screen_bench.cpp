@@ -3,10 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/world.h"
 
@@ -19,6 +21,11 @@ constexpr int RowHeight = 16;  // pixel rows in a text row
 constexpr std::int64_t ViewBytes = std::int64_t{ScreenWidth} * RowHeight * (TextRows - 2);
 // Runs of each benchmark that is compared with a memory operation (the ratio takes the medians).
 constexpr int Repeats = 5;
+
+// The fastest repetition, which a busy machine disturbs least, for comparing two builds.
+double least(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
 
 // An empty graphics screen on a fresh headless machine (on the heap: the frame is 300 KB).
 std::unique_ptr<test::World> graphics_world() {
@@ -67,36 +74,43 @@ void flood_fill_screen(benchmark::State& state) {
     state.SkipWithError("the fill did not cover the screen");
   state.SetBytesProcessed(state.iterations() * ScreenBytes);
 }
-BENCHMARK(flood_fill_screen)->Repetitions(Repeats);
+BENCHMARK(flood_fill_screen)->Repetitions(Repeats)->ComputeStatistics("min", least);
+
+// Fills from (x, y) with bounds of colour 15, the fill colour alternating so that every call
+// repaints the area. `fastest_ns` is the fastest single call: the figure a shared machine
+// disturbs least, for comparing two builds (each call is timed, which adds the clock's cost to
+// the mean).
+void fill_again_and_again(benchmark::State& state, test::World& w, int x, int y) {
+  int colour = 1;
+  auto fastest = std::chrono::steady_clock::duration::max();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    w.s.screen.flood_fill(x, y, colour, 15);
+    benchmark::ClobberMemory();
+    fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    colour ^= 3;
+  }
+  state.counters["fastest_ns"] = std::chrono::duration<double, std::nano>(fastest).count();
+}
 
 // The game's kind of fill: the inside of a circle's outline (the stone is radius 8), whose rows
-// hold the border and are read. The fill colour alternates so that every run repaints the disc.
+// hold the border and are read.
 void flood_fill_disc(benchmark::State& state) {
   auto w = graphics_world();
   w->s.screen.draw_circle(ScreenWidth / 2, ScreenHeight / 2, static_cast<float>(state.range(0)),
                           15);
-  int colour = 1;
-  for (auto _ : state) {
-    w->s.screen.flood_fill(ScreenWidth / 2, ScreenHeight / 2, colour, 15);
-    colour ^= 3;
-    benchmark::ClobberMemory();
-  }
+  fill_again_and_again(state, *w, ScreenWidth / 2, ScreenHeight / 2);
 }
-BENCHMARK(flood_fill_disc)->Arg(8)->Arg(226)->Repetitions(Repeats);
+BENCHMARK(flood_fill_disc)->Arg(8)->Arg(226)->Repetitions(Repeats)->ComputeStatistics("min", least);
 
 // The whole screen around a circle's outline of radius 100: whole rows above and below it, rows
 // split in two beside it.
 void flood_fill_around_disc(benchmark::State& state) {
   auto w = graphics_world();
   w->s.screen.draw_circle(ScreenWidth / 2, ScreenHeight / 2, 100.0f, 15);
-  int colour = 1;
-  for (auto _ : state) {
-    w->s.screen.flood_fill(10, 10, colour, 15);
-    colour ^= 3;
-    benchmark::ClobberMemory();
-  }
+  fill_again_and_again(state, *w, 10, 10);
 }
-BENCHMARK(flood_fill_around_disc)->Repetitions(Repeats);
+BENCHMARK(flood_fill_around_disc)->Repetitions(Repeats)->ComputeStatistics("min", least);
 
 void memmove_view(benchmark::State& state) {
   auto frame = std::make_unique<Frame>();

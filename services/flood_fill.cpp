@@ -106,10 +106,7 @@ class FloodFill {
       // them only then keeps fills among borders, such as the game's, from paying for the look.
       if (painted_whole_row_) {
         painted_whole_row_ = false;
-        if (const int rounds = known_rounds(); rounds >= 2) {
-          work_rounds(rounds);
-          continue;
-        }
+        if (work_known_rounds()) continue;
       }
       if (!examine(queue_.pop())) return false;
     }
@@ -239,6 +236,14 @@ class FloodFill {
       }
       r.y = static_cast<std::int16_t>(r.y + rounds * static_cast<int>(r.direction));
     }
+  }
+
+  // Kept out of run()'s loop, which the fills among borders spend their time in.
+  [[gnu::noinline]] bool work_known_rounds() {
+    const int rounds = known_rounds();
+    if (rounds < 2) return false;
+    work_rounds(rounds);
+    return true;
   }
 
   bool queue_run(int left, int y, int right, Direction direction) {
