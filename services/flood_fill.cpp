@@ -102,12 +102,6 @@ class FloodFill {
     start.direction = Direction::up;
     if (!examine(start)) return false;
     while (!queue_.empty()) {
-      // Rounds at once can only start once a whole row has been painted unread; looking for
-      // them only then keeps fills among borders, such as the game's, from paying for the look.
-      if (painted_whole_row_) {
-        painted_whole_row_ = false;
-        if (work_known_rounds()) continue;
-      }
       if (!examine(queue_.pop())) return false;
     }
     return true;
@@ -238,12 +232,8 @@ class FloodFill {
     }
   }
 
-  // Kept out of run()'s loop, which the fills among borders spend their time in.
-  [[gnu::noinline]] bool work_known_rounds() {
-    const int rounds = known_rounds();
-    if (rounds < 2) return false;
-    work_rounds(rounds);
-    return true;
+  void work_known_rounds() {
+    if (const int rounds = known_rounds(); rounds >= 2) work_rounds(rounds);
   }
 
   bool queue_run(int left, int y, int right, Direction direction) {
@@ -268,8 +258,12 @@ class FloodFill {
       if (how == Shortcut::paint) {
         std::memset(row + r_left, fill_, static_cast<std::size_t>(r.length));
         painted(y, r_left, r_right);
-        painted_whole_row_ = true;
-        return queue_run(r_left, y, r_right, r.direction);
+        if (!queue_run(r_left, y, r_right, r.direction)) return false;
+        // The queue is between two entries, as at each turn of run()'s loop. Rounds at once can
+        // only start after a whole row painted unread, so fills among borders, such as the
+        // game's, never pay for looking for them.
+        work_known_rounds();
+        return true;
       }
     }
     for (int x = r_left; x <= r_right;) {
@@ -308,7 +302,6 @@ class FloodFill {
   std::uint8_t fill_;
   std::uint8_t border_;
   int rounds_at_once_;
-  bool painted_whole_row_ = false;  // the last run examined painted a row across the clip unread
   RunQueue queue_;
 };
 
