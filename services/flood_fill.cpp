@@ -200,15 +200,12 @@ class FloodFill {
         }
       }
     }
+    // A "paint" row has neither the border colour nor the fill colour.
+    const RowColours::Mask stops = RowColours::bit(border_) | RowColours::bit(fill_);
     for (std::size_t i = 0; i < n && rounds >= 2; ++i) {
       const PendingRun& r = queue_[i];
       const int step = static_cast<int>(r.direction);
-      for (int k = 1; k <= rounds; ++k) {
-        if (shortcut(r.y + k * step) != Shortcut::paint) {
-          rounds = k - 1;
-          break;
-        }
-      }
+      rounds = colours_.rows_without(r.y + step, step, rounds, stops);
     }
     return rounds;
   }

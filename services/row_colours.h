@@ -59,6 +59,20 @@ class RowColours {
     words.w[3] |= each;
     std::memcpy(first, &words, sizeof words);
   }
+  // How many rows from `from` on, `step` (1 or -1) at a time and at most `most`, have none of
+  // `bits`: four rows to a word, as a whole-screen fill asks it of hundreds of rows.
+  int rows_without(int from, int step, int most, Mask bits) const {
+    const std::uint64_t each = bits * std::uint64_t{0x0001'0001'0001'0001};
+    int n = 0;
+    for (; n + 4 <= most; n += 4) {
+      const int first = step > 0 ? from + n : from - n - 3;
+      std::uint64_t word;
+      std::memcpy(&word, &rows_[static_cast<std::size_t>(first)], sizeof word);
+      if (word & each) break;
+    }
+    while (n < most && !(rows_[static_cast<std::size_t>(from + step * n)] & bits)) ++n;
+    return n;
+  }
   // The whole row now has this one colour.
   void only(int y, unsigned colour) { rows_[static_cast<std::size_t>(y)] = bit(colour); }
   // Rows top to bottom (inside the screen) now have this one colour.

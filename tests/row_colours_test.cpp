@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vl {
 namespace {
 
@@ -38,6 +40,28 @@ TEST(RowColoursTest, ACellsRowsTakeTheBitsAndKeepTheirOwn) {
       if (y >= top && y < top + 16) want |= RowColours::bit(12);
       if (y == top + 3) want = RowColours::bit(4) | RowColours::bit(0) | RowColours::bit(12);
       EXPECT_EQ(rows[y], want) << y;
+    }
+  }
+}
+
+// Rows counted four to a word must stop at the same row as one at a time, whichever way, from
+// any row and with any limit.
+TEST(RowColoursTest, RowsWithoutStopsAtTheFirstRowWithTheBits) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> row(0, ScreenHeight - 1), colour(0, 15), gap(0, 40);
+  for (int table = 0; table < 50; ++table) {
+    RowColours rows;
+    for (int y = gap(rng); y < ScreenHeight; y += 1 + gap(rng)) rows.add(y, colour(rng));
+    const RowColours::Mask bits = RowColours::bit(colour(rng)) | RowColours::bit(colour(rng));
+    for (int probe = 0; probe < 40; ++probe) {
+      const int from = row(rng);
+      const int step = probe % 2 ? 1 : -1;
+      const int room = step > 0 ? ScreenHeight - from : from + 1;
+      const int most = std::uniform_int_distribution<int>(0, room)(rng);
+      int want = 0;
+      while (want < most && !(rows[from + step * want] & bits)) ++want;
+      ASSERT_EQ(rows.rows_without(from, step, most, bits), want)
+          << "from " << from << " step " << step << " most " << most;
     }
   }
 }
