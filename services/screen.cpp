@@ -179,6 +179,13 @@ void Screen::enter_graphics_mode() {
   present();
 }
 
+void Screen::load_picture(const Frame& picture) {
+  require_mode();
+  frame_ = picture;
+  row_colours_.reset(RowColours::AnyColour);
+  present();
+}
+
 void Screen::set_colour(int colour) {
   if (colour < 0 || colour > 15) runtime_.raise_error(IllegalFunctionCall);
   foreground_colour_ = colour;

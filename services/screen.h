@@ -67,6 +67,10 @@ class Screen {
   const ClipRect& clip_rect() const { return clip_; }
 
   const Frame& frame() const { return frame_; }
+  // A whole picture at once (pixels, palette and the cells' characters), as if drawn there: for
+  // the fuzzers, which set the same scene for every input. In the graphics mode only; the row
+  // colour table then takes every row to hold any colour.
+  void load_picture(const Frame& picture);
   // Shows the frame as it is now.
   void present() { machine_.present(frame_); }
 

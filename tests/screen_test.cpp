@@ -568,6 +568,25 @@ TEST_F(ScreenTest, FillNearTheBottomStopsAtOutlineAndEdge) {
   EXPECT_EQ(lit_pixels(frame()), on_screen(disc_of_radius8(100, 475)));
 }
 
+// A loaded picture is on the screen as it was drawn, and a fill over it reads its rows: the
+// disc drawn and filled elsewhere, loaded into a cleared screen, stops the fill the same way.
+TEST_F(ScreenTest, ALoadedPictureIsShownAndFilledAsDrawn) {
+  test::World other;
+  other.s.screen.enter_graphics_mode();
+  other.s.screen.draw_circle(320, 240, 8.0f, 15);
+  other.s.text.move_cursor(2, 3);
+  other.s.text.put_char('x');
+  const Frame picture = other.s.screen.frame();
+  screen.load_picture(picture);
+  EXPECT_EQ(frame().pixels, picture.pixels);
+  EXPECT_EQ(frame().text, picture.text);
+  ASSERT_NE(w.machine.last_frame(), nullptr);
+  EXPECT_EQ(w.machine.last_frame()->pixels, picture.pixels);  // shown
+  screen.flood_fill(320.0f, 240.0f, 4, 15);
+  other.s.screen.flood_fill(320.0f, 240.0f, 4, 15);
+  EXPECT_EQ(frame().pixels, other.s.screen.frame().pixels);
+}
+
 TEST_F(ScreenTest, FillFromABorderPixelOrOffTheScreenChangesNothing) {
   screen.draw_circle(320, 240, 8.0f, 15);
   const Pixels before = pixels();
