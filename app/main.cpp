@@ -40,6 +40,7 @@ int run_headless(const vl::Options& options) {
   }
   vl::HeadlessMachine machine(std::move(script), options.redirected);
   machine.set_echo_console(true);
+  machine.set_keep_last_picture(!options.screenshot.empty() || !options.screen_text.empty());
   if (const char* no87 = std::getenv("NO87")) machine.set_environment("NO87", no87);
 
   const int status = vl::run_program(machine);
