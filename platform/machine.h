@@ -180,6 +180,11 @@ class Machine {
   // keys and ticks due meanwhile are delivered, the callbacks may run inside it. Throws
   // MachineClosed when closing.
   virtual void delay(MachineTime duration) = 0;
+  // A delay that ends before this machine time delivers nothing (no key, tick or close) and only
+  // moves the clock on, as long as the program makes no other call meanwhile; so a run of short
+  // delays with nothing between them may be taken as one. now() where nothing is known ahead
+  // (the window and the page, whose keys come at any moment).
+  virtual MachineTime quiet_until() { return now(); }
 
   // --- display ---
   // Switches to the 640 x 480 picture. False when this machine cannot show it. The window waits

@@ -17,16 +17,25 @@ namespace {
 static_assert(GlyphWidth == sizeof(std::uint64_t));
 
 // A glyph row's 8 pixels, leftmost (bit 0x80) first in memory, as 0xFF where the bit is set:
-// a row is drawn with one AND and one store instead of a test for each pixel.
-constexpr std::array<std::uint64_t, 256> GlyphRowMasks = [] {
-  std::array<std::uint64_t, 256> masks{};
-  for (int bits = 0; bits < 256; ++bits) {
+// a row is drawn with one AND and one store instead of a test for each pixel. Worked out rather
+// than looked up, as a cell's 16 rows are drawn for every character.
+constexpr std::uint64_t glyph_row_mask(unsigned bits) {
+  // Bit i to the low bit of byte i, then the bytes in memory order and each bit to a whole byte.
+  std::uint64_t spread = bits & 0xFFu;
+  spread = (spread | spread << 28) & 0x0000'000F'0000'000F;
+  spread = (spread | spread << 14) & 0x0003'0003'0003'0003;
+  spread = (spread | spread << 7) & 0x0101'0101'0101'0101;
+  if constexpr (std::endian::native == std::endian::little) spread = __builtin_bswap64(spread);
+  return spread * 0xFF;
+}
+static_assert([] {
+  for (unsigned bits = 0; bits < 256; ++bits) {
     std::array<std::uint8_t, GlyphWidth> pixels{};
-    for (int x = 0; x < GlyphWidth; ++x) pixels[x] = (bits & (0x80 >> x)) ? 0xFF : 0;
-    masks[bits] = std::bit_cast<std::uint64_t>(pixels);
+    for (int x = 0; x < GlyphWidth; ++x) pixels[x] = (bits & (0x80u >> x)) ? 0xFF : 0;
+    if (glyph_row_mask(bits) != std::bit_cast<std::uint64_t>(pixels)) return false;
   }
-  return masks;
-}();
+  return true;
+}());
 constexpr std::uint64_t OnEveryByte = 0x0101010101010101;
 
 constexpr std::array<Rgb6, 16> StandardPalette{{
@@ -217,6 +226,31 @@ void circle_points(int cx, int cy, int r, Plot plot) {
   }
 }
 
+// The same steps as circle_points, told as runs: for each step (px, py), `step(px, py)`; for
+// each run of steps first..last of px at one py, `run(py, first, last)` once the run ends. The
+// points (+-px, +-py) of a run lie on two rows, as two runs of pixels on each.
+template <typename Run, typename Step>
+void circle_runs(int r, Run run, Step step) {
+  int px = 0;
+  int py = r;
+  int d = 1 - r;
+  int first = 0;
+  for (;;) {
+    step(px, py);
+    if (px >= py) break;
+    if (d >= 0) {
+      d += 2 * (px - py) + 5;
+      run(py, first, px);
+      first = px + 1;
+      --py;
+    } else {
+      d += 2 * px + 3;
+    }
+    ++px;
+  }
+  run(py, first, px);
+}
+
 }  // namespace
 
 void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
@@ -231,11 +265,27 @@ void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   std::uint8_t c = resolve_colour(colour);
 
   // Midpoint rule; the eight reflections are clipped one by one, unless the whole circle lies
-  // inside the clip (the title's circles do).
+  // inside the clip (the title's circles do). Then the points (+-px, +-py) of steps at one py
+  // are drawn as runs, and every index is known to be on the screen.
   if (inside_clip(cx - r, cy - r) && inside_clip(cx + r, cy + r)) {
     std::uint8_t* const pixels = frame_.pixels.data();
+    auto at = [](int px, int py) { return static_cast<std::size_t>(py * ScreenWidth + px); };
     row_colours_.add(cy - r, cy + r, c);
-    circle_points(cx, cy, r, [=](int px, int py) { pixels[py * ScreenWidth + px] = c; });
+    circle_runs(
+        r,
+        [&](int py, int first, int last) {
+          const auto length = static_cast<std::size_t>(last - first + 1);
+          std::memset(pixels + at(cx + first, cy + py), c, length);
+          std::memset(pixels + at(cx - last, cy + py), c, length);
+          std::memset(pixels + at(cx + first, cy - py), c, length);
+          std::memset(pixels + at(cx - last, cy - py), c, length);
+        },
+        [&](int px, int py) {
+          pixels[at(cx + py, cy + px)] = c;
+          pixels[at(cx - py, cy + px)] = c;
+          pixels[at(cx + py, cy - px)] = c;
+          pixels[at(cx - py, cy - px)] = c;
+        });
   } else {
     circle_points(cx, cy, r, [&](int px, int py) { plot_clipped(px, py, c); });
   }
@@ -300,41 +350,54 @@ void Screen::fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
 
 void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
   frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
-  const std::uint8_t* shape = glyph(byte);
-  const int x0 = GlyphWidth * (column - 1);
-  const int y0 = GlyphHeight * (row - 1);
+  const std::uint8_t* const shape = glyph(byte);
   const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
-  std::uint8_t* line = &frame_.at(x0, y0);
-  row_colours_.add(y0, y0 + GlyphHeight - 1, 0);
-  row_colours_.add(y0, y0 + GlyphHeight - 1, static_cast<unsigned>(colour));
-  for (int y = 0; y < GlyphHeight; ++y, line += ScreenWidth) {
-    const std::uint64_t pixels = GlyphRowMasks[shape[y]] & ink;
-    std::memcpy(line, &pixels, sizeof pixels);
-  }
-}
-
-void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour) {
-  const int x0 = GlyphWidth * (column - 1);
   const int y0 = GlyphHeight * (row - 1);
-  const auto ink = static_cast<std::uint8_t>(colour);
-  row_colours_.add(y0, y0 + GlyphHeight - 1, RowColours::AnyColour);
-  for (int y = 0; y < GlyphHeight; ++y) {
-    for (int x = 0; x < GlyphWidth; ++x) {
-      if (shape[y] & (0x80 >> x)) frame_.at(x0 + x, y0 + y) ^= ink;
+  std::uint8_t* const cell =
+      &frame_.pixels[static_cast<std::size_t>(y0 * ScreenWidth + GlyphWidth * (column - 1))];
+  row_colours_.add_cell_rows(y0, RowColours::bit(0) | RowColours::bit(colour));
+  // The glyph's rows are read 8 at a time, top first in memory.
+  for (int half = 0; half < GlyphHeight / 8; ++half) {
+    std::uint64_t rows;
+    std::memcpy(&rows, shape + 8 * half, sizeof rows);
+    for (int y = 0; y < 8; ++y) {
+      const int shift = std::endian::native == std::endian::little ? 8 * y : 56 - 8 * y;
+      const std::uint64_t pixels = glyph_row_mask(static_cast<unsigned>(rows >> shift)) & ink;
+      const auto offset = static_cast<std::size_t>((8 * half + y) * ScreenWidth);
+      std::memcpy(cell + offset, &pixels, sizeof pixels);
     }
   }
 }
 
+void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour) {
+  const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
+  const int y0 = GlyphHeight * (row - 1);
+  std::uint8_t* const cell =
+      &frame_.pixels[static_cast<std::size_t>(y0 * ScreenWidth + GlyphWidth * (column - 1))];
+  row_colours_.add_cell_rows(y0, RowColours::Any);
+  for (int y = 0; y < GlyphHeight; ++y) {
+    std::uint8_t* const line = cell + static_cast<std::size_t>(y * ScreenWidth);
+    std::uint64_t pixels;
+    std::memcpy(&pixels, line, sizeof pixels);
+    pixels ^= glyph_row_mask(shape[y]) & ink;
+    std::memcpy(line, &pixels, sizeof pixels);
+  }
+}
+
 void Screen::scroll_text_up(int last_row) {
+  // Row by row, each copy to the row above: with AddressSanitizer memmove is a loop of single
+  // bytes, memcpy is the C library's.
   std::uint8_t* pixels = frame_.pixels.data();
   const std::size_t row_bytes = static_cast<std::size_t>(ScreenWidth) * GlyphHeight;
   const auto moved = static_cast<std::size_t>(last_row - 1);
-  std::memmove(pixels, pixels + row_bytes, row_bytes * moved);
+  for (std::size_t row = 0; row < moved; ++row)
+    std::memcpy(pixels + row_bytes * row, pixels + row_bytes * (row + 1), row_bytes);
   std::memset(pixels + row_bytes * moved, 0, row_bytes);
   row_colours_.move_up(GlyphHeight, GlyphHeight * last_row, 0);
 
   std::uint8_t* text = frame_.text.data();
-  std::memmove(text, text + TextColumns, TextColumns * moved);
+  for (std::size_t row = 0; row < moved; ++row)
+    std::memcpy(text + TextColumns * row, text + TextColumns * (row + 1), TextColumns);
   std::memset(text + TextColumns * moved, BlankCell, TextColumns);
 }
 

@@ -373,6 +373,23 @@ TEST_F(ScreenTest, CirclesCrossingTheEdgeKeepTheirOnScreenPixels) {
   }
 }
 
+// A circle wholly on the screen is drawn by runs of pixels, one crossing the edge point by
+// point: the same circle shifted over the edge keeps exactly the pixels that stay on the screen.
+TEST_F(ScreenTest, CirclesOnTheScreenAndOverTheEdgeHaveTheSamePixels) {
+  for (int radius : {1, 2, 3, 5, 8, 13, 40, 57, 100, 171, 226, 239}) {
+    SCOPED_TRACE(radius);
+    screen.clear_screen();
+    screen.draw_circle(320, 240, static_cast<float>(radius), 15);
+    const PixelSet whole = lit_pixels(frame());
+    screen.clear_screen();
+    const int cx = ScreenWidth - radius;  // the rightmost column is just off the screen
+    screen.draw_circle(cx, 240, static_cast<float>(radius), 15);
+    PixelSet shifted;
+    for (const auto& [x, y] : whole) shifted.insert({x + cx - 320, y});
+    EXPECT_EQ(lit_pixels(frame()), on_screen(shifted));
+  }
+}
+
 TEST_F(ScreenTest, IntegerCentreAndFloatCentreAgree) {
   screen.draw_circle(Coord(320.5f), Coord(240.4f), 8.0f, 15);
   const PixelSet from_floats = lit_pixels(frame());

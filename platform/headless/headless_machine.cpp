@@ -173,6 +173,13 @@ void HeadlessMachine::delay(MachineTime duration) {
   advance_to(target, next_script_time(false), false, false);
 }
 
+MachineTime HeadlessMachine::quiet_until() {
+  not_from_callback("quiet_until");
+  if (closing_ || tone_listener_ != nullptr) return now_;
+  if (now_ >= quiet_until_ || (quiet_while_full_ && !queue_.full())) find_quiet_time();
+  return quiet_until_;
+}
+
 // Until when nothing in the script can happen during a delay, as long as the script does not
 // move on: not before its next step is due; not while that is a press that needs room in the
 // full queue (the program takes no key during a delay); never while `idle` is next (it happens

@@ -21,6 +21,7 @@ class HeadlessMachine final : public Machine {
   MachineTime now() const override { return now_; }
   void wait(WaitFor why) override;
   void delay(MachineTime duration) override;
+  MachineTime quiet_until() override;
   bool enter_display() override;
   void present(const Frame& frame) override { live_frame_ = &frame; }
   void restore_display() override;
