@@ -61,6 +61,10 @@ class RowColours {
   }
   // The whole row now has this one colour.
   void only(int y, unsigned colour) { rows_[static_cast<std::size_t>(y)] = bit(colour); }
+  // Rows top to bottom (inside the screen) now have this one colour.
+  void only(int top, int bottom, unsigned colour) {
+    std::fill(rows_.begin() + top, rows_.begin() + bottom + 1, bit(colour));
+  }
   void reset(unsigned colour) { rows_.fill(bit(colour)); }
   // Rows [shift, end) move up by `shift` rows; the `shift` rows above `end` take `colour`.
   void move_up(int shift, int end, unsigned colour) {

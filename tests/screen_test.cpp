@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <random>
 #include <set>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/reference_fill.h"
 #include "tests/support/world.h"
 
 namespace vl {
@@ -603,30 +603,6 @@ TEST_F(ScreenTest, FillFromABorderPixelOrOffTheScreenChangesNothing) {
   }
 }
 
-// 4-connected reference fill over pixels that lack the border colour.
-void reference_fill(Pixels& pixels, int x, int y, std::uint8_t fill, std::uint8_t border) {
-  auto at = [&](int px, int py) -> std::uint8_t& {
-    return pixels[static_cast<std::size_t>(py * ScreenWidth + px)];
-  };
-  if (at(x, y) == border) return;
-  std::vector<bool> seen(pixels.size(), false);
-  std::deque<Pixel> todo{{x, y}};
-  seen[static_cast<std::size_t>(y * ScreenWidth + x)] = true;
-  while (!todo.empty()) {
-    const auto [px, py] = todo.front();
-    todo.pop_front();
-    at(px, py) = fill;
-    const Pixel next[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-    for (const auto& [nx, ny] : next) {
-      if (nx < 0 || nx >= ScreenWidth || ny < 0 || ny >= ScreenHeight) continue;
-      const auto index = static_cast<std::size_t>(ny * ScreenWidth + nx);
-      if (seen[index] || at(nx, ny) == border) continue;
-      seen[index] = true;
-      todo.push_back({nx, ny});
-    }
-  }
-}
-
 TEST_F(ScreenTest, FillCoversTheFourConnectedAreaOfRandomShapes) {
   const struct {
     unsigned seed;
@@ -654,8 +630,8 @@ TEST_F(ScreenTest, FillCoversTheFourConnectedAreaOfRandomShapes) {
     int sx = 320, sy = 240;
     while (frame().at(sx, sy) == c.border) ++sx;
     Pixels expected = pixels();
-    reference_fill(expected, sx, sy, static_cast<std::uint8_t>(c.fill),
-                   static_cast<std::uint8_t>(c.border));
+    test::reference_fill(expected, sx, sy, static_cast<std::uint8_t>(c.fill),
+                         static_cast<std::uint8_t>(c.border));
     screen.flood_fill(sx, sy, c.fill, c.border);
     EXPECT_TRUE(pixels() == expected);
   }
@@ -696,7 +672,7 @@ TEST_F(ScreenTest, FillStopsAtTheBorderWhicheverOperationDrewIt) {
     c.draw();
     ASSERT_NE(frame().at(320, 240), 4);
     Pixels expected = pixels();
-    reference_fill(expected, 320, 240, 2, 4);
+    test::reference_fill(expected, 320, 240, 2, 4);
     ASSERT_NE(expected, pixels());
     screen.flood_fill(320, 240, 2, 4);
     EXPECT_TRUE(pixels() == expected);

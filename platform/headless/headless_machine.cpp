@@ -203,7 +203,7 @@ bool HeadlessMachine::enter_display() {
 }
 
 void HeadlessMachine::restore_display() {
-  if (live_frame_ != nullptr) saved_frame_ = *live_frame_;
+  if (live_frame_ != nullptr && keep_last_picture_) saved_frame_ = *live_frame_;
   live_frame_ = nullptr;
   display_on_ = false;
 }

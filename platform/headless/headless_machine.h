@@ -48,8 +48,13 @@ class HeadlessMachine final : public Machine {
   void set_display_available(bool available) { display_available_ = available; }
   // Console text goes to the host's standard output as UTF-8 when set (the command line).
   void set_echo_console(bool echo) { echo_console_ = echo; }
+  // Whether the last picture is copied when the display is restored (the default), for a
+  // screenshot or the screen text written after the run; a run that writes neither spares the
+  // copy (75 fresh pages of memory).
+  void set_keep_last_picture(bool keep) { keep_last_picture_ = keep; }
 
-  // The picture shown now (while the display is on) or the last one before it was restored.
+  // The picture shown now (while the display is on) or the last one before it was restored
+  // (null then unless kept).
   const Frame* last_frame() const {
     if (live_frame_ != nullptr) return live_frame_;
     return saved_frame_ ? &*saved_frame_ : nullptr;
@@ -127,6 +132,7 @@ class HeadlessMachine final : public Machine {
   bool display_on_ = false;
   bool closing_ = false;
   bool echo_console_ = false;
+  bool keep_last_picture_ = true;
   InputHandler* handler_ = nullptr;
   bool in_callback_ = false;  // an input handler or tone tick is running
   KeyQueue queue_;
