@@ -192,10 +192,17 @@ void Screen::set_colour(int colour) {
 }
 
 void Screen::clear_screen() {
-  for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
-    std::uint8_t* row = row_of(frame_, y);
-    std::memset(row + clip_.xmin, 0, static_cast<std::size_t>(clip_.xmax - clip_.xmin + 1));
-    paint_row_colours(y, clip_.xmin, clip_.xmax, 0);
+  if (clip_.xmin == 0 && clip_.ymin == 0 && clip_.xmax == ScreenWidth - 1 &&
+      clip_.ymax == ScreenHeight - 1) {
+    // The whole screen, as the game clears it: one fill rather than a row at a time.
+    frame_.pixels.fill(0);
+    row_colours_.reset(0);
+  } else {
+    for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
+      std::uint8_t* row = row_of(frame_, y);
+      std::memset(row + clip_.xmin, 0, static_cast<std::size_t>(clip_.xmax - clip_.xmin + 1));
+      paint_row_colours(y, clip_.xmin, clip_.xmax, 0);
+    }
   }
   frame_.text.fill(BlankCell);
   text_cursor_ = TextCursor{};

@@ -191,6 +191,26 @@ TEST_F(ScreenTest, ClearScreenBlanksPictureAndTextButKeepsTheColour) {
   EXPECT_EQ(frame().palette[9].b, 63);
 }
 
+// A run of cells, drawn four at a time, is what drawing its cells one by one gives, over any
+// background and up to the row's last column.
+TEST_F(ScreenTest, ARunOfGlyphsIsItsCellsDrawnOneByOne) {
+  const std::string bytes = "Ab\x82 9\xDB\x01z~\xFF";
+  test::World one_by_one;
+  Screen& other = one_by_one.s.screen;
+  other.enter_graphics_mode();
+  for (std::size_t length = 1; length <= bytes.size(); ++length) {
+    for (int column : {1, 7, TextColumns + 1 - static_cast<int>(length)}) {
+      SCOPED_TRACE(::testing::Message() << length << " from column " << column);
+      for (Screen* s : {&screen, &other}) s->fill_box(0.0f, 0.0f, 639.0f, 479.0f, 9);
+      screen.draw_glyphs(3, column, std::string_view(bytes).substr(0, length), 14);
+      for (std::size_t i = 0; i < length; ++i)
+        other.draw_glyph(3, column + static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]), 14);
+      EXPECT_EQ(frame().pixels, other.frame().pixels);
+      EXPECT_EQ(frame().text, other.frame().text);
+    }
+  }
+}
+
 TEST(ScreenEnd, DisplayReturnsOnlyIfTheModeWasEntered) {
   {
     test::World w;
