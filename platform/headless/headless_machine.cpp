@@ -66,18 +66,9 @@ void HeadlessMachine::deliver(const KeyScript::Step& item) {
 
 // The callbacks run inside wait() and delay() and must not call the machine back (machine.h).
 // The window would deadlock or race on it; this machine, which every test runs, says so.
-HeadlessMachine::CallbackScope::CallbackScope(HeadlessMachine& machine) : machine_(machine) {
-  machine_.in_callback_ = true;
-}
-
-HeadlessMachine::CallbackScope::~CallbackScope() {
-  machine_.in_callback_ = false;
-}
-
-void HeadlessMachine::not_from_callback(const char* call) const {
-  if (in_callback_)
-    throw std::logic_error(std::string("Machine::") + call +
-                           " called from an input handler or a tone tick");
+void HeadlessMachine::called_from_callback(const char* call) {
+  throw std::logic_error(std::string("Machine::") + call +
+                         " called from an input handler or a tone tick");
 }
 
 void HeadlessMachine::tick() {

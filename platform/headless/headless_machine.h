@@ -110,10 +110,18 @@ class HeadlessMachine final : public Machine {
   void deliver(const KeyScript::Step& item);
   void tick();
   // Throws std::logic_error when a callback calls `call` (a broken contract, see machine.h).
-  void not_from_callback(const char* call) const;
+  void not_from_callback(const char* call) const {
+    if (in_callback_) [[unlikely]]
+      called_from_callback(call);
+  }
+  [[noreturn]] static void called_from_callback(const char* call);
   struct CallbackScope {
-    explicit CallbackScope(HeadlessMachine& machine);
-    ~CallbackScope();
+    explicit CallbackScope(HeadlessMachine& machine) : machine_(machine) {
+      machine_.in_callback_ = true;
+    }
+    ~CallbackScope() { machine_.in_callback_ = false; }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
     HeadlessMachine& machine_;
   };
   [[noreturn]] void close();
