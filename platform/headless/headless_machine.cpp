@@ -42,16 +42,20 @@ void HeadlessMachine::settle_script() {
   }
 }
 
+const Frame& HeadlessMachine::picture() const {
+  // Static rather than on the stack, where it would cost a whole picture of fresh pages (and
+  // the sanitizers' clearing of their guard memory) at every call; not const, so that it is
+  // zeroed memory rather than 300 KiB of zeros in the program's file.
+  static Frame blank;
+  return live_frame_ != nullptr ? *live_frame_ : saved_frame_ ? *saved_frame_ : blank;
+}
+
 void HeadlessMachine::deliver(const KeyScript::Step& item) {
   if (item.kind == KeyScript::Kind::idle) return;
   if (item.kind == KeyScript::Kind::snap) {
     const std::string path(item.file);
     std::string error;
-    // Static: a picture on the stack of this function, which runs for every key, costs a
-    // whole-picture clear of its guard memory in the sanitizer builds at every call.
-    static const Frame blank;
-    const Frame* frame = last_frame();
-    if (!write_png(path, frame ? *frame : blank, &error))
+    if (!write_png(path, picture(), &error))
       output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
     return;
   }

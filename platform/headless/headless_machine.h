@@ -59,6 +59,8 @@ class HeadlessMachine final : public Machine {
     if (live_frame_ != nullptr) return live_frame_;
     return saved_frame_ ? &*saved_frame_ : nullptr;
   }
+  // last_frame(), or a blank picture where there is none (what a snap or screenshot shows).
+  const Frame& picture() const;
   bool display_on() const { return display_on_; }
   const std::vector<SpeakerChange>& speaker_log() const { return speaker_log_; }
   const std::string& console_output() const { return console_; }  // code-page-437 bytes
