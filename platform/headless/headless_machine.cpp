@@ -142,13 +142,17 @@ void HeadlessMachine::wait(WaitFor why) {
   const bool key_wait = waits_for_key(why);
   held_wait_ = why == WaitFor::held;
   const MachineTime key_at = next_script_time(key_wait);
-  MachineTime next = key_at;
-  if (tone_listener_ != nullptr && next_tick_at_ < next) next = next_tick_at_;
+  // Most waits, a tone's: the next tick comes before anything in the script, and is all that
+  // happens in this wait (advance_to would run it alone).
+  if (tone_listener_ != nullptr && next_tick_at_ < key_at) {
+    tick();
+    return;
+  }
   // Nothing left to happen: the run ends as if the window had been closed.
-  if (next == Never) close();
+  if (key_at == Never) close();
   // A held program looks at each key on its own: the first one releases it, the next ones
   // reach the queue as they would from a real keyboard.
-  advance_to(next, key_at, key_wait, why == WaitFor::held);
+  advance_to(key_at, key_at, key_wait, why == WaitFor::held);
 }
 
 void HeadlessMachine::delay(MachineTime duration) {
