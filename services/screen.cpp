@@ -179,16 +179,30 @@ void Screen::enter_graphics_mode() {
   present();
 }
 
+void Screen::load_picture(const Frame& picture) {
+  require_mode();
+  frame_ = picture;
+  row_colours_.reset(RowColours::AnyColour);
+  present();
+}
+
 void Screen::set_colour(int colour) {
   if (colour < 0 || colour > 15) runtime_.raise_error(IllegalFunctionCall);
   foreground_colour_ = colour;
 }
 
 void Screen::clear_screen() {
-  for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
-    std::uint8_t* row = row_of(frame_, y);
-    std::memset(row + clip_.xmin, 0, static_cast<std::size_t>(clip_.xmax - clip_.xmin + 1));
-    paint_row_colours(y, clip_.xmin, clip_.xmax, 0);
+  if (clip_.xmin == 0 && clip_.ymin == 0 && clip_.xmax == ScreenWidth - 1 &&
+      clip_.ymax == ScreenHeight - 1) {
+    // The whole screen, as the game clears it: one fill rather than a row at a time.
+    frame_.pixels.fill(0);
+    row_colours_.reset(0);
+  } else {
+    for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
+      std::uint8_t* row = row_of(frame_, y);
+      std::memset(row + clip_.xmin, 0, static_cast<std::size_t>(clip_.xmax - clip_.xmin + 1));
+      paint_row_colours(y, clip_.xmin, clip_.xmax, 0);
+    }
   }
   frame_.text.fill(BlankCell);
   text_cursor_ = TextCursor{};
@@ -348,25 +362,85 @@ void Screen::fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
   present();
 }
 
+namespace {
+
+// A glyph's 16 rows, top first, read 8 at a time.
+struct GlyphRows {
+  std::uint64_t top;
+  std::uint64_t bottom;
+};
+static_assert(sizeof(GlyphRows) == GlyphHeight);
+
+GlyphRows glyph_rows(std::uint8_t byte) {
+  GlyphRows rows;
+  std::memcpy(&rows, glyph(byte), sizeof rows);
+  return rows;
+}
+
+// Row y of the glyph, its bits as the font has them.
+constexpr unsigned row_bits(const GlyphRows& rows, int y) {
+  const std::uint64_t half = y < 8 ? rows.top : rows.bottom;
+  const int shift = std::endian::native == std::endian::little ? 8 * (y % 8) : 56 - 8 * (y % 8);
+  return static_cast<unsigned>(half >> shift) & 0xFFu;
+}
+
+std::uint8_t* cell_pixels(Frame& frame, int row, int column) {
+  return &frame.pixels[static_cast<std::size_t>(GlyphHeight * (row - 1) * ScreenWidth +
+                                                GlyphWidth * (column - 1))];
+}
+
+// Four cells side by side, one 32-byte store for each of their pixel rows: a text of many
+// characters is drawn with a quarter of the stores.
+constexpr int CellsAtOnce = 4;
+struct FourCellRow {
+  std::uint64_t cells[CellsAtOnce];
+};
+static_assert(sizeof(FourCellRow) == CellsAtOnce * GlyphWidth);
+
+void draw_four_cells(std::uint8_t* first, const std::uint8_t* bytes, std::uint64_t ink) {
+  const GlyphRows a = glyph_rows(bytes[0]);
+  const GlyphRows b = glyph_rows(bytes[1]);
+  const GlyphRows c = glyph_rows(bytes[2]);
+  const GlyphRows d = glyph_rows(bytes[3]);
+  for (int y = 0; y < GlyphHeight; ++y) {
+    const FourCellRow pixels{
+        {glyph_row_mask(row_bits(a, y)) & ink, glyph_row_mask(row_bits(b, y)) & ink,
+         glyph_row_mask(row_bits(c, y)) & ink, glyph_row_mask(row_bits(d, y)) & ink}};
+    std::memcpy(first + static_cast<std::size_t>(y * ScreenWidth), &pixels, sizeof pixels);
+  }
+}
+
+void draw_one_cell(std::uint8_t* cell, std::uint8_t byte, std::uint64_t ink) {
+  const GlyphRows rows = glyph_rows(byte);
+  for (int y = 0; y < GlyphHeight; ++y) {
+    const std::uint64_t pixels = glyph_row_mask(row_bits(rows, y)) & ink;
+    std::memcpy(cell + static_cast<std::size_t>(y * ScreenWidth), &pixels, sizeof pixels);
+  }
+}
+
+}  // namespace
+
 void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
   frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
-  const std::uint8_t* const shape = glyph(byte);
+  row_colours_.add_cell_rows(GlyphHeight * (row - 1),
+                             RowColours::bit(0) | RowColours::bit(static_cast<unsigned>(colour)));
+  draw_one_cell(cell_pixels(frame_, row, column), byte,
+                static_cast<std::uint8_t>(colour) * OnEveryByte);
+}
+
+void Screen::draw_glyphs(int row, int column, std::string_view bytes, int colour) {
+  if (bytes.empty()) return;
+  std::memcpy(&frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))],
+              bytes.data(), bytes.size());
+  row_colours_.add_cell_rows(GlyphHeight * (row - 1),
+                             RowColours::bit(0) | RowColours::bit(static_cast<unsigned>(colour)));
   const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
-  const int y0 = GlyphHeight * (row - 1);
-  std::uint8_t* const cell =
-      &frame_.pixels[static_cast<std::size_t>(y0 * ScreenWidth + GlyphWidth * (column - 1))];
-  row_colours_.add_cell_rows(y0, RowColours::bit(0) | RowColours::bit(colour));
-  // The glyph's rows are read 8 at a time, top first in memory.
-  for (int half = 0; half < GlyphHeight / 8; ++half) {
-    std::uint64_t rows;
-    std::memcpy(&rows, shape + 8 * half, sizeof rows);
-    for (int y = 0; y < 8; ++y) {
-      const int shift = std::endian::native == std::endian::little ? 8 * y : 56 - 8 * y;
-      const std::uint64_t pixels = glyph_row_mask(static_cast<unsigned>(rows >> shift)) & ink;
-      const auto offset = static_cast<std::size_t>((8 * half + y) * ScreenWidth);
-      std::memcpy(cell + offset, &pixels, sizeof pixels);
-    }
-  }
+  const auto* const data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::uint8_t* const first = cell_pixels(frame_, row, column);
+  std::size_t i = 0;
+  for (; i + CellsAtOnce <= bytes.size(); i += CellsAtOnce)
+    draw_four_cells(first + GlyphWidth * i, data + i, ink);
+  for (; i < bytes.size(); ++i) draw_one_cell(first + GlyphWidth * i, data[i], ink);
 }
 
 void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour) {
