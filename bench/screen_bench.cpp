@@ -69,6 +69,35 @@ void flood_fill_screen(benchmark::State& state) {
 }
 BENCHMARK(flood_fill_screen)->Repetitions(Repeats);
 
+// The game's kind of fill: the inside of a circle's outline (the stone is radius 8), whose rows
+// hold the border and are read. The fill colour alternates so that every run repaints the disc.
+void flood_fill_disc(benchmark::State& state) {
+  auto w = graphics_world();
+  w->s.screen.draw_circle(ScreenWidth / 2, ScreenHeight / 2, static_cast<float>(state.range(0)),
+                          15);
+  int colour = 1;
+  for (auto _ : state) {
+    w->s.screen.flood_fill(ScreenWidth / 2, ScreenHeight / 2, colour, 15);
+    colour ^= 3;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(flood_fill_disc)->Arg(8)->Arg(226)->Repetitions(Repeats);
+
+// The whole screen around a circle's outline of radius 100: whole rows above and below it, rows
+// split in two beside it.
+void flood_fill_around_disc(benchmark::State& state) {
+  auto w = graphics_world();
+  w->s.screen.draw_circle(ScreenWidth / 2, ScreenHeight / 2, 100.0f, 15);
+  int colour = 1;
+  for (auto _ : state) {
+    w->s.screen.flood_fill(10, 10, colour, 15);
+    colour ^= 3;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(flood_fill_around_disc)->Repetitions(Repeats);
+
 void memmove_view(benchmark::State& state) {
   auto frame = std::make_unique<Frame>();
   std::uint8_t* pixels = frame->pixels.data();

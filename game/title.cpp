@@ -19,11 +19,31 @@ constexpr float LongDelayLimit = 3500;
 // the total so that the shares add up exactly.
 constexpr std::int64_t ShortDelayUs = 150'000;
 constexpr std::int64_t LongDelayUs = 700'000;
+constexpr auto LongDelayPasses = static_cast<std::int64_t>(LongDelayLimit) + 1;
 
-MachineTime pass_share(std::int64_t pass, std::int64_t passes, std::int64_t total_us) {
+// The machine time of the long delay's passes from `first` up to (not including) `end`.
+MachineTime passes_time(std::int64_t first, std::int64_t end) {
   using std::chrono::microseconds;
-  return nearest_machine_time(microseconds{(pass + 1) * total_us / passes}) -
-         nearest_machine_time(microseconds{pass * total_us / passes});
+  auto start_of = [](std::int64_t pass) {
+    return nearest_machine_time(microseconds{pass * LongDelayUs / LongDelayPasses});
+  };
+  return start_of(end) - start_of(first);
+}
+
+// The last pass from `first` on whose delay ends within `quiet` of its start, or `first` when
+// none does (that one then runs on its own).
+std::int64_t last_quiet_pass(std::int64_t first, MachineTime quiet) {
+  std::int64_t low = first;  // the passes first..low are taken together
+  std::int64_t high = LongDelayPasses - 1;
+  if (passes_time(first, first + 1) >= quiet) return first;
+  while (low < high) {
+    const std::int64_t mid = low + (high - low + 1) / 2;
+    if (passes_time(first, mid + 1) < quiet)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
 }
 
 constexpr std::string_view Caption = "2 valounari";
@@ -62,11 +82,14 @@ void Game::show_title() {
   }
   check(0, Phase::title, 8);
   loop_counter = 0;
-  const auto passes = static_cast<std::int64_t>(LongDelayLimit) + 1;
   do {
     check(0, Phase::title, 9);
-    s_.runtime.delay(pass_share(static_cast<std::int64_t>(loop_counter), passes, LongDelayUs));
-    loop_counter += 1;
+    // The passes whose delays all end before the machine can next deliver anything see nothing
+    // at their check points: they pass together, in one delay of their summed time.
+    const std::int64_t pass = static_cast<std::int64_t>(loop_counter);
+    const std::int64_t last = last_quiet_pass(pass, s_.runtime.quiet_time());
+    s_.runtime.delay(passes_time(pass, last + 1));
+    loop_counter = static_cast<float>(last + 1);
   } while (loop_counter <= LongDelayLimit);
   // The key that ends the wait is dropped.
   check(0, Phase::title, 10);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -35,9 +36,11 @@ class KeyQueue {
   bool push(KeyPair key);
   std::optional<KeyPair> pop();
   void clear();
-  bool empty() const;
-  bool full() const;
-  int size() const;
+  // A look without the lock: a key pushed or taken right after it is as if it came a moment
+  // later. The program looks at every wait, so these cost a load.
+  bool empty() const { return size() == 0; }
+  bool full() const { return size() == Capacity; }
+  int size() const { return count_.load(std::memory_order_acquire); }
   // Set once, before any thread uses the queue; nullptr (the default) tells no one.
   void set_observer(KeyQueueObserver* observer) { observer_ = observer; }
 
@@ -46,7 +49,7 @@ class KeyQueue {
   mutable std::mutex mutex_;
   std::array<KeyPair, Capacity> keys_{};
   int head_ = 0;
-  int count_ = 0;
+  std::atomic<int> count_{0};  // changed under mutex_ only
 };
 
 }  // namespace vl

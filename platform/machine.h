@@ -126,12 +126,15 @@ class InputHandler {
 
 // What one tick of the tone clock wants done. The machine stamps it with the tick's own time
 // and applies it after the tick has returned, so a tick never calls back into the machine.
+// Four bytes without padding, so that it is made and passed in a register: a tick runs at every
+// period of the clock.
 struct ToneTick {
   enum class Speaker : std::uint8_t { unchanged, on, off };
   Speaker speaker = Speaker::unchanged;
-  std::uint16_t divisor = 0;  // with Speaker::on
   bool stop_clock = false;    // the engine went off: no further tick after this one
+  std::uint16_t divisor = 0;  // with Speaker::on
 };
+static_assert(sizeof(ToneTick) == 4);
 
 // Called by the machine at every period of the tone clock while it runs: headless and web from
 // inside wait() and delay(), the window from its audio or timer thread. One tick at a time.
@@ -177,6 +180,11 @@ class Machine {
   // keys and ticks due meanwhile are delivered, the callbacks may run inside it. Throws
   // MachineClosed when closing.
   virtual void delay(MachineTime duration) = 0;
+  // A delay that ends before this machine time delivers nothing (no key, tick or close) and only
+  // moves the clock on, as long as the program makes no other call meanwhile; so a run of short
+  // delays with nothing between them may be taken as one. now() where nothing is known ahead
+  // (the window and the page, whose keys come at any moment).
+  virtual MachineTime quiet_until() { return now(); }
 
   // --- display ---
   // Switches to the 640 x 480 picture. False when this machine cannot show it. The window waits

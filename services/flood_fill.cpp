@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -45,6 +46,9 @@ class RunQueue {
     return true;
   }
   bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  // The i-th entry from the front.
+  PendingRun& operator[](std::size_t i) { return slots_[wrap(head_ + i)]; }
   PendingRun pop() {
     PendingRun run = slots_[head_];
     head_ = wrap(head_ + 1);
@@ -77,12 +81,13 @@ class RunQueue {
 class FloodFill {
  public:
   FloodFill(Frame& frame, RowColours& colours, const ClipRect& clip, std::uint8_t fill,
-            std::uint8_t border, std::size_t queue_limit)
+            std::uint8_t border, std::size_t queue_limit, int rounds_at_once)
       : frame_(frame),
         colours_(colours),
         clip_(clip),
         fill_(fill),
         border_(border),
+        rounds_at_once_(rounds_at_once),
         queue_(queue_limit) {}
 
   bool run(int x, int y) {
@@ -97,6 +102,10 @@ class FloodFill {
     start.direction = Direction::up;
     if (!examine(start)) return false;
     while (!queue_.empty()) {
+      if (const int rounds = known_rounds(); rounds >= 2) {
+        work_rounds(rounds);
+        continue;
+      }
       if (!examine(queue_.pop())) return false;
     }
     return true;
@@ -155,6 +164,76 @@ class FloodFill {
       colours_.only(y, fill_);
     else
       colours_.add(y, fill_);
+  }
+
+  bool whole_width(const PendingRun& r) const {
+    return r.x == clip_.xmin && r.x + r.length - 1 == clip_.xmax;
+  }
+
+  // How many rounds of the queue (each entry taken and examined once, in order) are known
+  // beforehand to do no more than this: every entry is a run across the whole clip, and the row
+  // it examines is a "paint" row that no other entry touches in these rounds, so each entry paints
+  // that row whole and is replaced by the run one row on. The queue then keeps its length and its
+  // order, and no row's colours change under another entry's feet. Only a short queue is looked
+  // at: a long one is a fill among many borders, which has few such rounds.
+  int known_rounds() {
+    constexpr std::size_t MostEntries = 8;
+    const std::size_t n = queue_.size();
+    if (n > MostEntries || rounds_at_once_ < 2) return 0;
+    int rounds = rounds_at_once_;
+    for (std::size_t i = 0; i < n; ++i) {
+      const PendingRun& r = queue_[i];
+      if (!whole_width(r)) return 0;
+      rounds =
+          std::min(rounds, r.direction == Direction::down ? clip_.ymax - r.y : r.y - clip_.ymin);
+    }
+    // Entry a examines the rows a.y + d, ..., a.y + rounds * d (d its direction); no two entries'
+    // rows may meet. In a fill as it runs this never limits them (a painted row is no "paint" row,
+    // the painted area is all of a piece, and no whole row is queued twice the same way), but the
+    // rounds do not rest on that.
+    for (std::size_t i = 0; i < n && rounds >= 2; ++i) {
+      for (std::size_t j = i + 1; j < n && rounds >= 2; ++j) {
+        const PendingRun& a = queue_[i];
+        const PendingRun& b = queue_[j];
+        if (a.direction == b.direction) {
+          rounds = std::min(rounds, std::abs(a.y - b.y));
+        } else {
+          const PendingRun& down = a.direction == Direction::down ? a : b;
+          const PendingRun& up = a.direction == Direction::down ? b : a;
+          if (down.y < up.y) rounds = std::min(rounds, (up.y - down.y - 1) / 2);
+        }
+      }
+    }
+    for (std::size_t i = 0; i < n && rounds >= 2; ++i) {
+      const PendingRun& r = queue_[i];
+      const int step = static_cast<int>(r.direction);
+      for (int k = 1; k <= rounds; ++k) {
+        if (shortcut(r.y + k * step) != Shortcut::paint) {
+          rounds = k - 1;
+          break;
+        }
+      }
+    }
+    return rounds;
+  }
+
+  // Does what `rounds` rounds of taking and examining the queue's entries would do, as
+  // known_rounds() found it.
+  void work_rounds(int rounds) {
+    for (std::size_t i = 0; i < queue_.size(); ++i) {
+      PendingRun& r = queue_[i];
+      const int top = r.direction == Direction::down ? r.y + 1 : r.y - rounds;
+      const int bottom = top + rounds - 1;
+      if (r.length == ScreenWidth) {  // the rows are one stretch of memory
+        std::memset(row_of(top), fill_, static_cast<std::size_t>(rounds) * ScreenWidth);
+        colours_.only(top, bottom, fill_);
+      } else {
+        for (int y = top; y <= bottom; ++y)
+          std::memset(row_of(y) + r.x, fill_, static_cast<std::size_t>(r.length));
+        colours_.add(top, bottom, fill_);
+      }
+      r.y = static_cast<std::int16_t>(r.y + rounds * static_cast<int>(r.direction));
+    }
   }
 
   bool queue_run(int left, int y, int right, Direction direction) {
@@ -217,14 +296,16 @@ class FloodFill {
   const ClipRect& clip_;
   std::uint8_t fill_;
   std::uint8_t border_;
+  int rounds_at_once_;
   RunQueue queue_;
 };
 
 }  // namespace
 
 bool fill_area(Frame& frame, RowColours& colours, const ClipRect& clip, int x, int y,
-               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit) {
-  return FloodFill(frame, colours, clip, fill, border, queue_limit).run(x, y);
+               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit,
+               int rounds_at_once) {
+  return FloodFill(frame, colours, clip, fill, border, queue_limit, rounds_at_once).run(x, y);
 }
 
 }  // namespace vl

@@ -13,7 +13,13 @@ namespace vl {
 // border colour. The work queue holds at most `queue_limit` pending runs; false when it ran out of
 // room, with what was filled until then left in place. `colours` is kept up to date, and a row
 // it shows cannot hold the border colour is painted without being read.
+//
+// The queue is worked first in, first out, one entry at a time, but where the next rounds of it
+// are known to paint whole rows and only move each entry one row on, up to `rounds_at_once` of
+// them are done at once, with the same outcome. 1 works every entry singly: the walk the tests
+// compare with.
 bool fill_area(Frame& frame, RowColours& colours, const ClipRect& clip, int x, int y,
-               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit);
+               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit,
+               int rounds_at_once = ScreenHeight);
 
 }  // namespace vl

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/machine.h"
 
@@ -25,11 +26,45 @@ class RowColours {
 
   Mask operator[](int y) const { return rows_[static_cast<std::size_t>(y)]; }
   void add(int y, unsigned colour) { rows_[static_cast<std::size_t>(y)] |= bit(colour); }
+  // Four rows to a word, as a circle or a line adds hundreds of rows at a time.
   void add(int top, int bottom, unsigned colour) {
-    for (int y = std::max(top, 0); y <= std::min(bottom, ScreenHeight - 1); ++y) add(y, colour);
+    const Mask bits = bit(colour);
+    const int last = std::min(bottom, ScreenHeight - 1);
+    int y = std::max(top, 0);
+    if (y > last) return;
+    Mask* row = &rows_[static_cast<std::size_t>(y)];
+    std::size_t left = static_cast<std::size_t>(last - y) + 1;
+    const std::uint64_t each = bits * std::uint64_t{0x0001'0001'0001'0001};
+    for (; left >= 4; left -= 4, row += 4) {
+      std::uint64_t word;
+      std::memcpy(&word, row, sizeof word);
+      word |= each;
+      std::memcpy(row, &word, sizeof word);
+    }
+    for (; left > 0; --left, ++row) *row |= bits;
+  }
+  // Adds `bits` to the 16 rows of a text cell from `top` (a multiple of 16, on the screen), as
+  // four words of four rows: a cell is drawn for every character.
+  void add_cell_rows(int top, Mask bits) {
+    struct Words {
+      std::uint64_t w[4];
+    } words;
+    static_assert(sizeof words == 16 * sizeof(Mask));
+    Mask* const first = &rows_[static_cast<std::size_t>(top)];
+    std::memcpy(&words, first, sizeof words);
+    const std::uint64_t each = bits * std::uint64_t{0x0001'0001'0001'0001};
+    words.w[0] |= each;
+    words.w[1] |= each;
+    words.w[2] |= each;
+    words.w[3] |= each;
+    std::memcpy(first, &words, sizeof words);
   }
   // The whole row now has this one colour.
   void only(int y, unsigned colour) { rows_[static_cast<std::size_t>(y)] = bit(colour); }
+  // Rows top to bottom (inside the screen) now have this one colour.
+  void only(int top, int bottom, unsigned colour) {
+    std::fill(rows_.begin() + top, rows_.begin() + bottom + 1, bit(colour));
+  }
   void reset(unsigned colour) { rows_.fill(bit(colour)); }
   // Rows [shift, end) move up by `shift` rows; the `shift` rows above `end` take `colour`.
   void move_up(int shift, int end, unsigned colour) {

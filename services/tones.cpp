@@ -3,8 +3,9 @@
 // the speaker change it wants; the machine stamps it with the tick's time and applies it.
 //
 // Threads: on the window the tick runs on the machine's audio or timer thread, beside the game.
-// Everything the tick touches is changed only under tick_lock_ ("the tick held off"); the wait
-// rule reads waiting and left without the lock, hence the atomics. The machine's tone clock is
+// Everything the tick touches is changed only under tick_lock_ ("the tick held off"), but for
+// the count of periods left, which only the tick changes; the wait rule reads waiting and left
+// without the lock, hence the atomics. The machine's tone clock is
 // started and stopped with tick_lock_ released, since stopping waits for a tick in progress.
 #include "services/tones.h"
 
@@ -109,6 +110,16 @@ void Tones::stop_sound() {
 }
 
 ToneTick Tones::on_tone_tick() {
+  // Most ticks only count down the sounding tone, and need no lock: left is written by the tick
+  // alone (stop_sound clears it once no tick can run), and the engine, on while it sounds, goes
+  // off only in a tick or once no tick can run.
+  if (engine_on_.load(std::memory_order_acquire)) {
+    const int left = left_.load(std::memory_order_relaxed);
+    if (left > 1) {
+      left_.store(left - 1, std::memory_order_release);
+      return ToneTick{};
+    }
+  }
   std::lock_guard lock(tick_lock_);
   if (!engine_on_.load(std::memory_order_relaxed)) return ToneTick{.stop_clock = true};
 

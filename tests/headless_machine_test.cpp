@@ -164,6 +164,70 @@ TEST(HeadlessMachine, FullQueueHoldsKeysBackUntilARead) {
   EXPECT_EQ(rest, "bcdefghijklmnop");
 }
 
+// quiet_until is the first moment a delay could deliver something; a delay ending before it
+// changes nothing but the clock, and one reaching it delivers what was due.
+constexpr MachineTime script_ms(int ms) {
+  return nearest_machine_time(std::chrono::milliseconds{ms});
+}
+
+TEST(HeadlessMachine, QuietUntilTheNextThingThatCanHappenInADelay) {
+  const MachineTime Forever = MachineTime::max();
+  const struct {
+    const char* name;
+    const char* script;
+    void (*before)(HeadlessMachine&);
+    MachineTime quiet;
+    std::size_t keys_after_delay;  // in the queue after a delay to `quiet` (none: Forever)
+  } cases[] = {
+      {"the next key", "wait 250\ntype a", [](HeadlessMachine&) {}, script_ms(250), 1},
+      {"a script used up", "", [](HeadlessMachine&) {}, Forever, 0},
+      {"idle next: only in a wait", "idle\ntype b", [](HeadlessMachine&) {}, Forever, 0},
+      {"a key due now", "type ab", [](HeadlessMachine&) {}, MachineTime{0}, 2},
+      {"after one key, the next", "type a\nwait 40\ntype b",
+       [](HeadlessMachine& m) { m.delay(Ms); }, script_ms(40), 2},
+      {"a full queue holds the next key back", "type abcdefghijklmnopq",
+       [](HeadlessMachine& m) { m.wait(WaitFor::key_poll); }, Forever, KeyQueue::Capacity},
+      {"until it has room", "type abcdefghijklmnopq",
+       [](HeadlessMachine& m) {
+         m.wait(WaitFor::key_poll);
+         m.key_queue().pop();
+       },
+       MachineTime{0}, KeyQueue::Capacity},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessMachine m = machine_for(c.script);
+    c.before(m);
+    const MachineTime quiet = m.quiet_until();
+    EXPECT_EQ(quiet, c.quiet);
+    const std::size_t keys = m.key_queue().size();
+    if (quiet == Forever) {
+      m.delay(1000 * Ms);
+      EXPECT_EQ(m.key_queue().size(), keys);
+      continue;
+    }
+    if (quiet > m.now()) {
+      m.delay(quiet - m.now() - MachineTime{1});
+      EXPECT_EQ(m.key_queue().size(), keys) << "before the quiet time";
+    }
+    m.delay(quiet - m.now());
+    EXPECT_EQ(m.key_queue().size(), c.keys_after_delay);
+  }
+}
+
+TEST(HeadlessMachine, NothingIsQuietWhileTheToneClockRunsOrTheMachineCloses) {
+  HeadlessMachine m = machine_for("wait 500\ntype a");
+  CountTicks ticks;
+  ticks.machine = &m;
+  m.start_tone_clock(&ticks);
+  EXPECT_EQ(m.quiet_until(), m.now());
+  m.stop_tone_clock();
+  EXPECT_EQ(m.quiet_until(), script_ms(500));
+  m.wait(WaitFor::key_poll);
+  EXPECT_THROW(m.wait(WaitFor::key_poll), MachineClosed);
+  EXPECT_EQ(m.quiet_until(), m.now());
+}
+
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -201,17 +265,26 @@ TEST(HeadlessMachine, SnapToAnUnwritablePlaceIsReported) {
   EXPECT_EQ(m.output_errors()[0], "line 1: /nonexistent-dir/x.png: No such file or directory");
 }
 
-TEST(HeadlessMachine, RestoredDisplayKeepsTheLastPicture) {
-  HeadlessMachine m;
-  Frame frame;
-  frame.at(5, 7) = 9;
-  m.enter_display();
-  m.present(frame);
-  m.restore_display();
-  frame.at(5, 7) = 0;
-  ASSERT_NE(m.last_frame(), nullptr);
-  EXPECT_EQ(m.last_frame()->at(5, 7), 9);
-  EXPECT_FALSE(m.display_on());
+TEST(HeadlessMachine, RestoredDisplayKeepsTheLastPictureUnlessToldNotTo) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    HeadlessMachine m;
+    m.set_keep_last_picture(keep);
+    Frame frame;
+    frame.at(5, 7) = 9;
+    m.enter_display();
+    m.present(frame);
+    EXPECT_EQ(m.last_frame(), &frame);  // while shown, the picture itself either way
+    m.restore_display();
+    frame.at(5, 7) = 0;
+    EXPECT_FALSE(m.display_on());
+    if (keep) {
+      ASSERT_NE(m.last_frame(), nullptr);
+      EXPECT_EQ(m.last_frame()->at(5, 7), 9);
+    } else {
+      EXPECT_EQ(m.last_frame(), nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <random>
 #include <set>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/reference_fill.h"
 #include "tests/support/world.h"
 
 namespace vl {
@@ -189,6 +189,26 @@ TEST_F(ScreenTest, ClearScreenBlanksPictureAndTextButKeepsTheColour) {
   EXPECT_EQ(screen.graphics_cursor(), (Point{320, 240}));
   EXPECT_EQ(screen.foreground_colour(), 5);
   EXPECT_EQ(frame().palette[9].b, 63);
+}
+
+// A run of cells, drawn four at a time, is what drawing its cells one by one gives, over any
+// background and up to the row's last column.
+TEST_F(ScreenTest, ARunOfGlyphsIsItsCellsDrawnOneByOne) {
+  const std::string bytes = "Ab\x82 9\xDB\x01z~\xFF";
+  test::World one_by_one;
+  Screen& other = one_by_one.s.screen;
+  other.enter_graphics_mode();
+  for (std::size_t length = 1; length <= bytes.size(); ++length) {
+    for (int column : {1, 7, TextColumns + 1 - static_cast<int>(length)}) {
+      SCOPED_TRACE(::testing::Message() << length << " from column " << column);
+      for (Screen* s : {&screen, &other}) s->fill_box(0.0f, 0.0f, 639.0f, 479.0f, 9);
+      screen.draw_glyphs(3, column, std::string_view(bytes).substr(0, length), 14);
+      for (std::size_t i = 0; i < length; ++i)
+        other.draw_glyph(3, column + static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]), 14);
+      EXPECT_EQ(frame().pixels, other.frame().pixels);
+      EXPECT_EQ(frame().text, other.frame().text);
+    }
+  }
 }
 
 TEST(ScreenEnd, DisplayReturnsOnlyIfTheModeWasEntered) {
@@ -373,6 +393,23 @@ TEST_F(ScreenTest, CirclesCrossingTheEdgeKeepTheirOnScreenPixels) {
   }
 }
 
+// A circle wholly on the screen is drawn by runs of pixels, one crossing the edge point by
+// point: the same circle shifted over the edge keeps exactly the pixels that stay on the screen.
+TEST_F(ScreenTest, CirclesOnTheScreenAndOverTheEdgeHaveTheSamePixels) {
+  for (int radius : {1, 2, 3, 5, 8, 13, 40, 57, 100, 171, 226, 239}) {
+    SCOPED_TRACE(radius);
+    screen.clear_screen();
+    screen.draw_circle(320, 240, static_cast<float>(radius), 15);
+    const PixelSet whole = lit_pixels(frame());
+    screen.clear_screen();
+    const int cx = ScreenWidth - radius;  // the rightmost column is just off the screen
+    screen.draw_circle(cx, 240, static_cast<float>(radius), 15);
+    PixelSet shifted;
+    for (const auto& [x, y] : whole) shifted.insert({x + cx - 320, y});
+    EXPECT_EQ(lit_pixels(frame()), on_screen(shifted));
+  }
+}
+
 TEST_F(ScreenTest, IntegerCentreAndFloatCentreAgree) {
   screen.draw_circle(Coord(320.5f), Coord(240.4f), 8.0f, 15);
   const PixelSet from_floats = lit_pixels(frame());
@@ -551,6 +588,25 @@ TEST_F(ScreenTest, FillNearTheBottomStopsAtOutlineAndEdge) {
   EXPECT_EQ(lit_pixels(frame()), on_screen(disc_of_radius8(100, 475)));
 }
 
+// A loaded picture is on the screen as it was drawn, and a fill over it reads its rows: the
+// disc drawn and filled elsewhere, loaded into a cleared screen, stops the fill the same way.
+TEST_F(ScreenTest, ALoadedPictureIsShownAndFilledAsDrawn) {
+  test::World other;
+  other.s.screen.enter_graphics_mode();
+  other.s.screen.draw_circle(320, 240, 8.0f, 15);
+  other.s.text.move_cursor(2, 3);
+  other.s.text.put_char('x');
+  const Frame picture = other.s.screen.frame();
+  screen.load_picture(picture);
+  EXPECT_EQ(frame().pixels, picture.pixels);
+  EXPECT_EQ(frame().text, picture.text);
+  ASSERT_NE(w.machine.last_frame(), nullptr);
+  EXPECT_EQ(w.machine.last_frame()->pixels, picture.pixels);  // shown
+  screen.flood_fill(320.0f, 240.0f, 4, 15);
+  other.s.screen.flood_fill(320.0f, 240.0f, 4, 15);
+  EXPECT_EQ(frame().pixels, other.s.screen.frame().pixels);
+}
+
 TEST_F(ScreenTest, FillFromABorderPixelOrOffTheScreenChangesNothing) {
   screen.draw_circle(320, 240, 8.0f, 15);
   const Pixels before = pixels();
@@ -564,30 +620,6 @@ TEST_F(ScreenTest, FillFromABorderPixelOrOffTheScreenChangesNothing) {
     screen.flood_fill(c.x, c.y, c.fill, c.border);
     EXPECT_EQ(pixels(), before);
     EXPECT_EQ(screen.graphics_cursor(), (Point{to_pixel(c.x), to_pixel(c.y)}));
-  }
-}
-
-// 4-connected reference fill over pixels that lack the border colour.
-void reference_fill(Pixels& pixels, int x, int y, std::uint8_t fill, std::uint8_t border) {
-  auto at = [&](int px, int py) -> std::uint8_t& {
-    return pixels[static_cast<std::size_t>(py * ScreenWidth + px)];
-  };
-  if (at(x, y) == border) return;
-  std::vector<bool> seen(pixels.size(), false);
-  std::deque<Pixel> todo{{x, y}};
-  seen[static_cast<std::size_t>(y * ScreenWidth + x)] = true;
-  while (!todo.empty()) {
-    const auto [px, py] = todo.front();
-    todo.pop_front();
-    at(px, py) = fill;
-    const Pixel next[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-    for (const auto& [nx, ny] : next) {
-      if (nx < 0 || nx >= ScreenWidth || ny < 0 || ny >= ScreenHeight) continue;
-      const auto index = static_cast<std::size_t>(ny * ScreenWidth + nx);
-      if (seen[index] || at(nx, ny) == border) continue;
-      seen[index] = true;
-      todo.push_back({nx, ny});
-    }
   }
 }
 
@@ -618,8 +650,8 @@ TEST_F(ScreenTest, FillCoversTheFourConnectedAreaOfRandomShapes) {
     int sx = 320, sy = 240;
     while (frame().at(sx, sy) == c.border) ++sx;
     Pixels expected = pixels();
-    reference_fill(expected, sx, sy, static_cast<std::uint8_t>(c.fill),
-                   static_cast<std::uint8_t>(c.border));
+    test::reference_fill(expected, sx, sy, static_cast<std::uint8_t>(c.fill),
+                         static_cast<std::uint8_t>(c.border));
     screen.flood_fill(sx, sy, c.fill, c.border);
     EXPECT_TRUE(pixels() == expected);
   }
@@ -660,7 +692,7 @@ TEST_F(ScreenTest, FillStopsAtTheBorderWhicheverOperationDrewIt) {
     c.draw();
     ASSERT_NE(frame().at(320, 240), 4);
     Pixels expected = pixels();
-    reference_fill(expected, 320, 240, 2, 4);
+    test::reference_fill(expected, 320, 240, 2, 4);
     ASSERT_NE(expected, pixels());
     screen.flood_fill(320, 240, 2, 4);
     EXPECT_TRUE(pixels() == expected);

@@ -12,35 +12,42 @@
 namespace vl {
 
 HeadlessMachine::HeadlessMachine(KeyScript script, bool redirected)
-    : script_(std::move(script)), redirected_(redirected) {}
+    : script_(std::move(script)), redirected_(redirected) {
+  settle_script();
+}
 
-// Consumes the script's `wait` lines up to its next press, snap or idle. A wait counts from the
-// moment the line before it happened.
+// Consumes the script's `wait` lines up to its next press, snap or idle, and notes what that
+// is. A wait counts from the moment the line before it happened.
 void HeadlessMachine::settle_script() {
   while (!script_.at_end() && script_.kind() == KeyScript::Kind::wait) {
     next_key_at_ += script_.step().wait;
     script_.advance();
-    next_needs_room_.reset();
+  }
+  if (script_.at_end()) {
+    next_ = Next::end;
+    return;
+  }
+  next_step_ = script_.step();
+  switch (next_step_.kind) {
+    case KeyScript::Kind::press:
+      next_ = needs_room(next_step_.chord) ? Next::press : Next::free_press;
+      break;
+    case KeyScript::Kind::idle:
+      next_ = Next::idle;
+      break;
+    case KeyScript::Kind::snap:
+    case KeyScript::Kind::wait:  // consumed above
+      next_ = Next::snap;
+      break;
   }
 }
 
-// Whether the next step, a press, is held back by a full queue: known once for each step, as a
-// tone's ticks ask at every period while typed-ahead keys wait.
-bool HeadlessMachine::next_needs_room() {
-  if (!next_needs_room_) next_needs_room_ = needs_room(script_.step().chord);
-  return *next_needs_room_;
-}
-
-std::optional<MachineTime> HeadlessMachine::next_script_time(bool key_wait) {
-  settle_script();
-  if (script_.at_end()) return std::nullopt;
-  const KeyScript::Kind kind = script_.kind();
-  // `idle` happens once the program waits for a key with nothing in the queue.
-  if (kind == KeyScript::Kind::idle && !(key_wait && queue_.empty())) return std::nullopt;
-  // A held program swallows the key that releases it, so that key needs no room.
-  if (kind == KeyScript::Kind::press && queue_.full() && !held_wait_ && next_needs_room())
-    return std::nullopt;
-  return next_key_at_ > now_ ? next_key_at_ : now_;
+const Frame& HeadlessMachine::picture() const {
+  // Static rather than on the stack, where it would cost a whole picture of fresh pages (and
+  // the sanitizers' clearing of their guard memory) at every call; not const, so that it is
+  // zeroed memory rather than 300 KiB of zeros in the program's file.
+  static Frame blank;
+  return live_frame_ != nullptr ? *live_frame_ : saved_frame_ ? *saved_frame_ : blank;
 }
 
 void HeadlessMachine::deliver(const KeyScript::Step& item) {
@@ -48,11 +55,7 @@ void HeadlessMachine::deliver(const KeyScript::Step& item) {
   if (item.kind == KeyScript::Kind::snap) {
     const std::string path(item.file);
     std::string error;
-    // Static: a picture on the stack of this function, which runs for every key, costs a
-    // whole-picture clear of its guard memory in the sanitizer builds at every call.
-    static const Frame blank;
-    const Frame* frame = last_frame();
-    if (!write_png(path, frame ? *frame : blank, &error))
+    if (!write_png(path, picture(), &error))
       output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
     return;
   }
@@ -67,18 +70,9 @@ void HeadlessMachine::deliver(const KeyScript::Step& item) {
 
 // The callbacks run inside wait() and delay() and must not call the machine back (machine.h).
 // The window would deadlock or race on it; this machine, which every test runs, says so.
-HeadlessMachine::CallbackScope::CallbackScope(HeadlessMachine& machine) : machine_(machine) {
-  machine_.in_callback_ = true;
-}
-
-HeadlessMachine::CallbackScope::~CallbackScope() {
-  machine_.in_callback_ = false;
-}
-
-void HeadlessMachine::not_from_callback(const char* call) const {
-  if (in_callback_)
-    throw std::logic_error(std::string("Machine::") + call +
-                           " called from an input handler or a tone tick");
+void HeadlessMachine::called_from_callback(const char* call) {
+  throw std::logic_error(std::string("Machine::") + call +
+                         " called from an input handler or a tone tick");
 }
 
 void HeadlessMachine::tick() {
@@ -94,19 +88,20 @@ void HeadlessMachine::tick() {
 }
 
 // Runs every tick and script event due up to `target`, in time order (a tick before a key due
-// at the same moment), and leaves the clock at `target`.
-void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key) {
+// at the same moment), and leaves the clock at `target`. `key_at` is next_script_time(key_wait)
+// at the start.
+void HeadlessMachine::advance_to(MachineTime target, MachineTime key_at, bool key_wait,
+                                 bool one_key) {
   // A tick touches neither the queue nor the script, so when the script's next step happens
   // changes only with a script event, or with the end of a key wait.
-  std::optional<MachineTime> key_at = next_script_time(key_wait);
   for (;;) {
     const bool tick_due = tone_listener_ != nullptr && next_tick_at_ <= target;
-    const bool key_due = key_at && *key_at <= target;
-    const bool ticks = tick_due && (!key_due || next_tick_at_ <= *key_at);
+    const bool key_due = key_at <= target;
+    const bool ticks = tick_due && (!key_due || next_tick_at_ <= key_at);
     if (ticks) {
       tick();
     } else if (key_due) {
-      now_ = *key_at;
+      now_ = key_at;
       run_script_event();
       if (one_key) break;
     } else {
@@ -122,10 +117,10 @@ void HeadlessMachine::advance_to(MachineTime target, bool key_wait, bool one_key
 
 void HeadlessMachine::run_script_event() {
   quiet_until_ = MachineTime::min();
-  const KeyScript::Step item = script_.step();
+  const KeyScript::Step item = next_step_;
   script_.advance();
-  next_needs_room_.reset();
   next_key_at_ = now_;
+  settle_script();
   deliver(item);
 }
 
@@ -146,13 +141,18 @@ void HeadlessMachine::wait(WaitFor why) {
   if (closing_) throw MachineClosed{};
   const bool key_wait = waits_for_key(why);
   held_wait_ = why == WaitFor::held;
-  std::optional<MachineTime> next = next_script_time(key_wait);
-  if (tone_listener_ != nullptr && (!next || next_tick_at_ < *next)) next = next_tick_at_;
+  const MachineTime key_at = next_script_time(key_wait);
+  // Most waits, a tone's: the next tick comes before anything in the script, and is all that
+  // happens in this wait (advance_to would run it alone).
+  if (tone_listener_ != nullptr && next_tick_at_ < key_at) {
+    tick();
+    return;
+  }
   // Nothing left to happen: the run ends as if the window had been closed.
-  if (!next) close();
+  if (key_at == Never) close();
   // A held program looks at each key on its own: the first one releases it, the next ones
   // reach the queue as they would from a real keyboard.
-  advance_to(*next, key_wait, why == WaitFor::held);
+  advance_to(key_at, key_at, key_wait, why == WaitFor::held);
 }
 
 void HeadlessMachine::delay(MachineTime duration) {
@@ -169,7 +169,14 @@ void HeadlessMachine::delay(MachineTime duration) {
       return;
     }
   }
-  advance_to(target, false, false);
+  advance_to(target, next_script_time(false), false, false);
+}
+
+MachineTime HeadlessMachine::quiet_until() {
+  not_from_callback("quiet_until");
+  if (closing_ || tone_listener_ != nullptr) return now_;
+  if (now_ >= quiet_until_ || (quiet_while_full_ && !queue_.full())) find_quiet_time();
+  return quiet_until_;
 }
 
 // Until when nothing in the script can happen during a delay, as long as the script does not
@@ -177,11 +184,10 @@ void HeadlessMachine::delay(MachineTime duration) {
 // full queue (the program takes no key during a delay); never while `idle` is next (it happens
 // only in a wait) or the script is used up.
 void HeadlessMachine::find_quiet_time() {
-  settle_script();
   quiet_while_full_ = false;
-  if (script_.at_end() || script_.kind() == KeyScript::Kind::idle) {
+  if (next_ == Next::end || next_ == Next::idle) {
     quiet_until_ = MachineTime::max();
-  } else if (script_.kind() == KeyScript::Kind::press && queue_.full() && next_needs_room()) {
+  } else if (next_ == Next::press && queue_.full()) {
     quiet_until_ = MachineTime::max();
     quiet_while_full_ = true;
   } else {
@@ -196,7 +202,7 @@ bool HeadlessMachine::enter_display() {
 }
 
 void HeadlessMachine::restore_display() {
-  if (live_frame_ != nullptr) saved_frame_ = *live_frame_;
+  if (live_frame_ != nullptr && keep_last_picture_) saved_frame_ = *live_frame_;
   live_frame_ = nullptr;
   display_on_ = false;
 }

@@ -180,7 +180,7 @@ TEST(SoundClock, StopAndRestartMeetTicksInProgress) {
       const int n = ++ticks;
       std::this_thread::sleep_for(std::chrono::microseconds(50));
       if (stopped.load()) ++late;
-      return ToneTick{.speaker = ToneTick::Speaker::on, .divisor = 100, .stop_clock = n == stop_at};
+      return ToneTick{.speaker = ToneTick::Speaker::on, .stop_clock = n == stop_at, .divisor = 100};
     }
   } listener;
 
