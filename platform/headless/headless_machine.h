@@ -59,6 +59,8 @@ class HeadlessMachine final : public Machine {
     if (live_frame_ != nullptr) return live_frame_;
     return saved_frame_ ? &*saved_frame_ : nullptr;
   }
+  // last_frame(), or a blank picture where there is none (what a snap or screenshot shows).
+  const Frame& picture() const;
   bool display_on() const { return display_on_; }
   const std::vector<SpeakerChange>& speaker_log() const { return speaker_log_; }
   const std::string& console_output() const { return console_; }  // code-page-437 bytes
@@ -110,10 +112,18 @@ class HeadlessMachine final : public Machine {
   void deliver(const KeyScript::Step& item);
   void tick();
   // Throws std::logic_error when a callback calls `call` (a broken contract, see machine.h).
-  void not_from_callback(const char* call) const;
+  void not_from_callback(const char* call) const {
+    if (in_callback_) [[unlikely]]
+      called_from_callback(call);
+  }
+  [[noreturn]] static void called_from_callback(const char* call);
   struct CallbackScope {
-    explicit CallbackScope(HeadlessMachine& machine);
-    ~CallbackScope();
+    explicit CallbackScope(HeadlessMachine& machine) : machine_(machine) {
+      machine_.in_callback_ = true;
+    }
+    ~CallbackScope() { machine_.in_callback_ = false; }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
     HeadlessMachine& machine_;
   };
   [[noreturn]] void close();
