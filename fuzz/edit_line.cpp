@@ -142,9 +142,15 @@ void add(Stream& s, bool& ended, std::string_view command, bool toggles, bool en
 void add_byte(Stream& s, bool& ended, std::uint8_t byte) {
   if (s.type_bytes == 500) end_type_line(s);
   if (s.type_bytes == 0) s.script += "type ";
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-  s.script += escape;
+  // Printable bytes as they are, shorter to read back; the blank, '#' and '\\' escaped, as a
+  // blank before a '#' starts a comment.
+  if (byte > ' ' && byte < 0x7F && byte != '#' && byte != '\\') {
+    s.script += static_cast<char>(byte);
+  } else {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    s.script += escape;
+  }
   ++s.type_bytes;
   count(s, ended, byte == 0x14, byte == 0x0D);
 }
@@ -152,6 +158,7 @@ void add_byte(Stream& s, bool& ended, std::uint8_t byte) {
 // Even bytes type a printable character; odd ones pick an editing key or a special byte.
 Stream key_stream(const std::uint8_t* data, std::size_t size) {
   Stream s;
+  s.script.reserve(20 * size + 16);  // no key's line is longer
   bool ended = false;
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t b = data[i];
@@ -179,10 +186,17 @@ std::size_t text_index(int row, int column) {
 }
 
 bool same_cells(const Frame& a, int row_a, const Frame& b, int row_b, int columns) {
-  for (int y = 0; y < 16; ++y) {
-    const auto* pa = &a.pixels[pixel_index(row_a, 1, 0, y)];
-    const auto* pb = &b.pixels[pixel_index(row_b, 1, 0, y)];
-    if (!std::equal(pa, pa + 8 * columns, pb)) return false;
+  if (columns == TextColumns) {
+    // Whole rows of cells lie in one stretch of memory.
+    const auto* pa = &a.pixels[pixel_index(row_a, 1, 0, 0)];
+    if (std::memcmp(pa, &b.pixels[pixel_index(row_b, 1, 0, 0)], 16 * vl::ScreenWidth) != 0)
+      return false;
+  } else {
+    for (int y = 0; y < 16; ++y) {
+      const auto* pa = &a.pixels[pixel_index(row_a, 1, 0, y)];
+      const auto* pb = &b.pixels[pixel_index(row_b, 1, 0, y)];
+      if (!std::equal(pa, pa + 8 * columns, pb)) return false;
+    }
   }
   return std::equal(&a.text[text_index(row_a, 1)], &a.text[text_index(row_a, 1)] + columns,
                     &b.text[text_index(row_b, 1)]);
