@@ -167,7 +167,9 @@ TEST(SoundClock, StopAndRestartMeetTicksInProgress) {
     std::vector<std::int16_t> block(Block);
     while (!quit.load()) {
       device.fill(block.data(), block.size());
-      std::this_thread::yield();  // a real card leaves the lock alone between blocks
+      // A real card leaves the lock alone for a block's time between blocks. A bare yield let
+      // this thread take the lock again at once, for seconds, while the game's call waited.
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   });
 
