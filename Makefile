@@ -49,10 +49,9 @@ check-deb:
 	@bash tools/install-deps.sh deb
 	bash tools/check-deb.sh
 
-# The threaded tests (the window's pieces and the window itself) under ThreadSanitizer. Not
-# -Werror: GCC's flow warnings misfire on the instrumented code (`make build` is the gate).
+# The threaded tests (the window's pieces and the window itself) under ThreadSanitizer.
 check-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DVL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(TSAN_BUILD) -DVL_WERROR=ON -DVL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target vl_threads_tests
 	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp $${TSAN_OPTIONS:-}" \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -L threads

@@ -2,11 +2,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"
@@ -23,23 +20,34 @@ namespace {
 
 using vl::UsageStatus;
 
+// A message on standard error: "valounari: ", the parts, a line break. Standard I/O rather than
+// iostreams, whose set-up would cost every start a tenth of a millisecond.
+template <class... Parts>
+void complain(const Parts&... parts) {
+  std::string line = "valounari: ";
+  ((line += std::string_view(parts)), ...);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int run_headless(const vl::Options& options) {
   vl::KeyScript script;
   if (!options.keys.empty()) {
     std::string text, error;
     if (!vl::read_key_script(options.keys, &text, &error)) {
-      std::cerr << "valounari: " << error << "\n";
+      complain(error);
       return UsageStatus;
     }
     try {
       script = vl::parse_key_script(text);
     } catch (const vl::KeyScriptError& e) {
-      std::cerr << "valounari: " << options.keys << ": " << e.what() << "\n";
+      complain(options.keys, ": ", e.what());
       return UsageStatus;
     }
   }
   vl::HeadlessMachine machine(std::move(script), options.redirected);
   machine.set_echo_console(true);
+  machine.set_keep_last_picture(!options.screenshot.empty() || !options.screen_text.empty());
   if (const char* no87 = std::getenv("NO87")) machine.set_environment("NO87", no87);
 
   const int status = vl::run_program(machine);
@@ -51,7 +59,7 @@ int run_headless(const vl::Options& options) {
   outputs.wav = options.wav;
   outputs.printer = options.printer;
   const std::vector<std::string> errors = vl::write_outputs(machine, outputs);
-  for (const std::string& e : errors) std::cerr << "valounari: " << e << "\n";
+  for (const std::string& e : errors) complain(e);
   return errors.empty() ? status : UsageStatus;
 }
 
@@ -65,15 +73,15 @@ int run(int argc, char** argv) {
   std::string error;
   auto options = vl::parse_options(args, &error);
   if (!options) {
-    std::cerr << "valounari: " << error << "\n";
+    complain(error);
     return UsageStatus;
   }
   if (options->help) {
-    std::cout << vl::UsageText;
+    std::fputs(vl::UsageText, stdout);
     return 0;
   }
   if (options->version) {
-    std::cout << vl::VersionText;
+    std::fputs(vl::VersionText, stdout);
     return 0;
   }
   if (options->headless) return run_headless(*options);
@@ -88,7 +96,7 @@ int run(int argc, char** argv) {
   window.printer_path = options->printer;
   return vl::open_window(window, [](vl::Machine& machine) { return vl::run_program(machine); });
 #else
-  std::cerr << "valounari: built without the window; use --headless\n";
+  complain("built without the window; use --headless");
   return UsageStatus;
 #endif
 }

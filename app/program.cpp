@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/game.h"
+#include "platform/fresh_pages.h"
 #include "services/services.h"
 
 namespace vl {
@@ -41,11 +42,11 @@ class ConsoleMirror final : public ScreenConsole {
 }  // namespace
 
 int run_program(Machine& machine, const ProgramOptions& options) {
-  std::unique_ptr<Services> services;
+  FreshPagesPtr<Services> services;  // the screen's picture is drawn all over at once
   std::unique_ptr<Game> game;
   std::unique_ptr<ConsoleMirror> mirror;
   try {
-    services = std::make_unique<Services>(machine);
+    services = make_in_fresh_pages<Services>(machine);
     game = std::make_unique<Game>(*services);
     if (options.mirror_console) {
       mirror = std::make_unique<ConsoleMirror>(*services);

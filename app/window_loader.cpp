@@ -11,34 +11,16 @@
 #include <system_error>
 #include <vector>
 
+#include "app/module_paths.h"
 #include "platform/sdl/window_module.h"
 
-#if !defined(VL_VERSION) || !defined(VL_WINDOW_MODULE_RELATIVE_DIR) || \
-    !defined(VL_WINDOW_MODULE_DIR)
-#error "the build names the version and where the window module is installed"
+#ifndef VL_VERSION
+#error "the build names the version"
 #endif
 
 namespace vl {
-namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> module_candidates() {
-  if (const char* file = std::getenv("VALOUNARI_WINDOW_MODULE"); file != nullptr && *file)
-    return {file};
-  std::vector<std::string> paths;
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path dir = program.parent_path();
-    paths.push_back(dir / WindowModuleFile);
-    paths.push_back((dir / VL_WINDOW_MODULE_RELATIVE_DIR / WindowModuleFile).lexically_normal());
-  }
-  paths.push_back(fs::path(VL_WINDOW_MODULE_DIR) / WindowModuleFile);
-  return paths;
-}
-
-}  // namespace
 
 int open_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
   // The window takes SIGINT, SIGTERM and SIGHUP as the closing of the window, on a thread of its
@@ -52,7 +34,7 @@ int open_window(const WindowOptions& options, const std::function<int(Machine&)>
   pthread_sigmask(SIG_BLOCK, &end_signals, nullptr);
   std::string problem = "not found";
   std::string tried;
-  for (const std::string& path : module_candidates()) {
+  for (const std::string& path : module_candidates(WindowModuleFile, "VALOUNARI_WINDOW_MODULE")) {
     tried += "\n  " + path;
     std::error_code error;
     if (!fs::exists(path, error)) continue;

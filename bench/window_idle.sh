@@ -6,8 +6,8 @@
 #   bash bench/window_idle.sh path/to/valounari [SECONDS] [PLACE]
 # PLACE: play (the play loop's key wait, the default), title (the title's key wait) or prompt
 # (the size prompt). SDL_AUDIODRIVER picks the sound output (default: disk, into a temporary
-# file, which keeps the audio callback running as a sound card would); --mute in VALOUNARI_ARGS
-# measures the timer; SDL_RENDER_DRIVER picks the renderer.
+# file, whose callbacks come as a sound card's would until the stream parks in silence); --mute
+# in VALOUNARI_ARGS measures the timer; SDL_RENDER_DRIVER picks the renderer.
 set -eu
 
 program=$(realpath "${1:?usage: window_idle.sh PROGRAM [SECONDS] [PLACE]}")

@@ -41,7 +41,7 @@ if(X11_FOUND)
     target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
   endif()
 endif()
-foreach(target vl_sdl vl_window_core vl_headless vl_platform vl_font)
+foreach(target vl_sdl vl_window_core)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
@@ -58,13 +58,8 @@ endif()
 target_compile_definitions(valounari-window PRIVATE VL_VERSION="${PROJECT_VERSION}")
 
 install(TARGETS valounari-window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/valounari)
-file(RELATIVE_PATH VL_WINDOW_MODULE_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_LIBDIR}/valounari)
 
 target_sources(valounari PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)
-target_link_libraries(valounari PRIVATE ${CMAKE_DL_LIBS})
-target_compile_definitions(valounari PRIVATE VL_HAVE_WINDOW=1 VL_VERSION="${PROJECT_VERSION}"
-  VL_WINDOW_MODULE_RELATIVE_DIR="${VL_WINDOW_MODULE_RELATIVE_DIR}"
-  VL_WINDOW_MODULE_DIR="${CMAKE_INSTALL_FULL_LIBDIR}/valounari")
+target_compile_definitions(valounari PRIVATE VL_HAVE_WINDOW=1)
 # Building the program builds the window it opens.
 add_dependencies(valounari valounari-window)

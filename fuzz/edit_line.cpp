@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,9 +142,15 @@ void add(Stream& s, bool& ended, std::string_view command, bool toggles, bool en
 void add_byte(Stream& s, bool& ended, std::uint8_t byte) {
   if (s.type_bytes == 500) end_type_line(s);
   if (s.type_bytes == 0) s.script += "type ";
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-  s.script += escape;
+  // Printable bytes as they are, shorter to read back; the blank, '#' and '\\' escaped, as a
+  // blank before a '#' starts a comment.
+  if (byte > ' ' && byte < 0x7F && byte != '#' && byte != '\\') {
+    s.script += static_cast<char>(byte);
+  } else {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    s.script += escape;
+  }
   ++s.type_bytes;
   count(s, ended, byte == 0x14, byte == 0x0D);
 }
@@ -151,6 +158,7 @@ void add_byte(Stream& s, bool& ended, std::uint8_t byte) {
 // Even bytes type a printable character; odd ones pick an editing key or a special byte.
 Stream key_stream(const std::uint8_t* data, std::size_t size) {
   Stream s;
+  s.script.reserve(20 * size + 16);  // no key's line is longer
   bool ended = false;
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t b = data[i];
@@ -178,10 +186,17 @@ std::size_t text_index(int row, int column) {
 }
 
 bool same_cells(const Frame& a, int row_a, const Frame& b, int row_b, int columns) {
-  for (int y = 0; y < 16; ++y) {
-    const auto* pa = &a.pixels[pixel_index(row_a, 1, 0, y)];
-    const auto* pb = &b.pixels[pixel_index(row_b, 1, 0, y)];
-    if (!std::equal(pa, pa + 8 * columns, pb)) return false;
+  if (columns == TextColumns) {
+    // Whole rows of cells lie in one stretch of memory.
+    const auto* pa = &a.pixels[pixel_index(row_a, 1, 0, 0)];
+    if (std::memcmp(pa, &b.pixels[pixel_index(row_b, 1, 0, 0)], 16 * vl::ScreenWidth) != 0)
+      return false;
+  } else {
+    for (int y = 0; y < 16; ++y) {
+      const auto* pa = &a.pixels[pixel_index(row_a, 1, 0, y)];
+      const auto* pb = &b.pixels[pixel_index(row_b, 1, 0, y)];
+      if (!std::equal(pa, pa + 8 * columns, pb)) return false;
+    }
   }
   return std::equal(&a.text[text_index(row_a, 1)], &a.text[text_index(row_a, 1)] + columns,
                     &b.text[text_index(row_b, 1)]);
@@ -218,6 +233,70 @@ bool shows(const Frame& f, int row, int column, std::uint8_t byte, int colour) {
   return true;
 }
 
+// A whole row of cells as it should be, made from the cell images: its characters and its 16
+// rows of pixels, compared a pixel row at a time. Row 30 and the blank cells after the line are
+// checked this way, a row at once instead of a cell at a time.
+struct RowImage {
+  std::array<std::uint8_t, TextColumns> text{};
+  std::array<std::uint8_t, 16 * vl::ScreenWidth> pixels{};
+};
+
+RowImage row_image(const std::array<std::uint8_t, TextColumns>& bytes, int colour) {
+  RowImage image;
+  image.text = bytes;
+  for (int c = 1; c <= TextColumns; ++c) {
+    const CellImage& cell = cell_image(bytes[static_cast<std::size_t>(c - 1)], colour);
+    for (int y = 0; y < 16; ++y)
+      std::memcpy(&image.pixels[static_cast<std::size_t>(y * vl::ScreenWidth + 8 * (c - 1))],
+                  &cell[static_cast<std::size_t>(y)], 8);
+  }
+  return image;
+}
+
+// Row 30 with the function-key labels in `colour` ("1" to "9" and "10" at the start of each
+// 8-column field), or blank in colour 0 with `labels` off.
+const RowImage& function_key_row(bool labels, int colour) {
+  static std::array<std::unique_ptr<RowImage>, 2 * 16> images;
+  std::unique_ptr<RowImage>& image = images[static_cast<std::size_t>(labels * 16 + colour)];
+  if (!image) {
+    std::array<std::uint8_t, TextColumns> bytes;
+    for (int c = 1; c <= TextColumns; ++c) {
+      const int field = (c - 1) / 8 + 1;
+      const int at = (c - 1) % 8;
+      std::uint8_t byte = ' ';
+      if (labels && field < 10 && at == 0) byte = static_cast<std::uint8_t>('0' + field);
+      if (labels && field == 10 && at < 2) byte = at == 0 ? '1' : '0';
+      bytes[static_cast<std::size_t>(c - 1)] = byte;
+    }
+    image = std::make_unique<RowImage>(row_image(bytes, labels ? colour : 0));
+  }
+  return *image;
+}
+
+const RowImage& blank_row(int colour) {
+  static std::array<std::unique_ptr<RowImage>, 16> images;
+  std::unique_ptr<RowImage>& image = images[static_cast<std::size_t>(colour)];
+  if (!image) {
+    std::array<std::uint8_t, TextColumns> bytes;
+    bytes.fill(' ');
+    image = std::make_unique<RowImage>(row_image(bytes, colour));
+  }
+  return *image;
+}
+
+// The cells of `row` from `column` to the end of the row are those of `want`.
+bool row_shows(const Frame& f, int row, int column, const RowImage& want) {
+  const auto from = static_cast<std::size_t>(column - 1);
+  const std::size_t cells = TextColumns - from;
+  if (std::memcmp(&f.text[text_index(row, column)], &want.text[from], cells) != 0) return false;
+  for (int y = 0; y < 16; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y * vl::ScreenWidth) + 8 * from;
+    if (std::memcmp(&f.pixels[pixel_index(row, column, 0, y)], &want.pixels[at], 8 * cells) != 0)
+      return false;
+  }
+  return true;
+}
+
 // Rows of text that the editor must leave alone, each one different from the others.
 // Drawn straight into the cells: the scenery is the setting, not what is checked.
 void draw_scenery(vl::test::World& w, int from, int to) {
@@ -226,6 +305,30 @@ void draw_scenery(vl::test::World& w, int from, int to) {
       w.s.screen.draw_glyph(row, column, static_cast<std::uint8_t>('a' + (row * 7 + column) % 26),
                             SceneryColour);
   }
+}
+
+// The picture before editing: the scenery around the line's rows and the prompt in `colour` on
+// `prompt_row`. Made once for each of the 48 and then loaded for every input, as drawing its
+// 650 cells again took a seventh of an input's time.
+const Frame& setting(int prompt_row, int colour) {
+  static std::array<std::unique_ptr<Frame>, PromptRows.size() * 16> settings;
+  const auto which = static_cast<std::size_t>(
+      (std::find(PromptRows.begin(), PromptRows.end(), prompt_row) - PromptRows.begin()) * 16 +
+      colour);
+  std::unique_ptr<Frame>& picture = settings[which];
+  if (!picture) {
+    vl::test::World w;
+    w.s.runtime.start();
+    w.s.screen.enter_graphics_mode();
+    draw_scenery(w, 1, prompt_row - 1);
+    draw_scenery(w, prompt_row + LineRows, ViewBottomRow);
+    w.s.screen.set_colour(colour);
+    w.s.text.move_cursor(prompt_row, 1);
+    for (char c : Prompt) w.s.text.put_char(static_cast<std::uint8_t>(c));
+    if (w.s.text.cursor() != vl::TextCursor{prompt_row, StartColumn}) std::abort();
+    picture = std::make_unique<Frame>(w.s.screen.frame());
+  }
+  return *picture;
 }
 
 }  // namespace
@@ -237,20 +340,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Stream stream = key_stream(data + 1, size - 1);
 
   // A fresh world for every input, in storage kept from one input to the next: on the stack its
-  // picture, and the copy taken before editing, cost the sanitizer a clear of their guard memory
-  // at every call, and on the heap a fresh mapping.
+  // picture cost the sanitizer a clear of its guard memory at every call, and on the heap a fresh
+  // mapping.
   static std::optional<vl::test::World> world;
-  static Frame before;
   world.emplace(stream.script);
   vl::test::World& w = *world;
   w.s.runtime.start();
   w.s.screen.enter_graphics_mode();
-  draw_scenery(w, 1, prompt_row - 1);
-  draw_scenery(w, prompt_row + LineRows, ViewBottomRow);
+  const Frame& before = setting(prompt_row, colour);
+  w.s.screen.load_picture(before);
   w.s.screen.set_colour(colour);
-  w.s.text.move_cursor(prompt_row, 1);
-  for (char c : Prompt) w.s.text.put_char(static_cast<std::uint8_t>(c));
-  before = w.s.screen.frame();
+  w.s.text.move_cursor(prompt_row, StartColumn);
 
   std::string line;
   try {
@@ -283,8 +383,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool cursor_seen = false;
   const vl::TextCursor cursor = w.s.text.cursor();
   std::size_t i = 0;
-  for (; row <= last_row; ++i) {
-    if (i <= line.size() && cursor.row == row && cursor.column == column) cursor_seen = true;
+  for (; row <= last_row && i <= line.size(); ++i) {
+    if (cursor.row == row && cursor.column == column) cursor_seen = true;
     if (i < line.size()) {
       if (!shows(after, row, column, static_cast<std::uint8_t>(line[i]), colour))
         fail(script, "a cell of the line does not show the returned line");
@@ -298,6 +398,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (i < line.size()) fail(script, "the line runs past the rows it may take");
   if (!cursor_seen) fail(script, "the cursor is not on a cell of the line");
+  for (; row <= last_row; ++row, column = 1) {
+    if (!row_shows(after, row, column, blank_row(colour)))
+      fail(script, "a cell after the line is not blank");
+  }
 
   for (int r = last_row + 1; r <= ViewBottomRow; ++r) {
     if (!same_cells(after, r, before, r + scrolled, TextColumns))
@@ -305,16 +409,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Row 30: the function-key labels in the current colour, or blank.
-  const bool labels = w.s.text.function_key_line();
-  for (int c = 1; c <= TextColumns; ++c) {
-    const int field = (c - 1) / 8 + 1;
-    const int at = (c - 1) % 8;
-    std::uint8_t byte = ' ';
-    if (labels && field < 10 && at == 0) byte = static_cast<std::uint8_t>('0' + field);
-    if (labels && field == 10 && at < 2) byte = at == 0 ? '1' : '0';
-    if (!shows(after, FunctionKeyRow, c, byte, labels ? colour : 0))
-      fail(script, "row 30 does not show the function key line's state");
-  }
+  if (!row_shows(after, FunctionKeyRow, 1, function_key_row(w.s.text.function_key_line(), colour)))
+    fail(script, "row 30 does not show the function key line's state");
   world.reset();
   return 0;
 }

@@ -1,6 +1,7 @@
 // The game's numeric rules: conversion to a 16-bit integer, integer part, conditions.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -28,10 +29,21 @@ constexpr bool is_true(Condition c) {
 }
 
 // The 16-bit integer nearest to `value` (halves to even); empty when it does not fit or is NaN.
-std::optional<std::int16_t> to_int16(float value);
+// Inline, as the following: every board index and coordinate goes through them.
+inline std::optional<std::int16_t> to_int16(float value) {
+  if (std::isnan(value)) return std::nullopt;
+  const double rounded = round_half_even(value);
+  if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
+  return static_cast<std::int16_t>(rounded);
+}
 
 // As to_int16, reporting run-time error 6 through `runtime` when the value does not fit.
-std::int16_t to_integer(Runtime& runtime, float value);
+inline std::int16_t to_integer(Runtime& runtime, float value) {
+  const auto converted = to_int16(value);
+  if (!converted) [[unlikely]]
+    runtime.raise_error(Overflow);
+  return *converted;
+}
 
 // The integer part: the greatest whole number not above `value` (7.9 -> 7, -3.2 -> -4).
 float integer_part(float value);

@@ -196,6 +196,20 @@ void SpeakerSynth::generate(Voice& voice, HalfCycles until) {
   }
 }
 
+bool SpeakerSynth::resting() const {
+  const auto quiet = [](const Voice& v) { return !v.sounding && v.events.empty(); };
+  return quiet(speaker_) && quiet(bell_) && position_ >= busy_until_;
+}
+
+void SpeakerSynth::skip_to(std::int64_t frame) {
+  if (frame <= position_) return;
+  // The buffers hold only zeros and nothing is left to generate, so only the position and the
+  // horizon a render would have reached move.
+  position_ = frame;
+  generated_to_ =
+      std::max(generated_to_, ceil_div((position_ + HalfWidth) * UnitsPerSample, SamplesPerUnit));
+}
+
 void SpeakerSynth::render(std::int16_t* out, std::size_t frames) {
   while (frames > 0) {
     const std::size_t n = std::min(frames, ChunkFrames);

@@ -47,6 +47,12 @@ class SpeakerSynth {
   void render(std::int16_t* out, std::size_t frames);
 
   std::int64_t frames_rendered() const { return position_; }
+  // True when every sample from here on is silence until the next push(): no change waiting,
+  // nothing sounding, and the last edge's kernel rung out.
+  bool resting() const;
+  // Only while resting(): moves on to sample `frame` (if ahead) without rendering the silence
+  // in between; what follows renders as it would have had the silence been rendered.
+  void skip_to(std::int64_t frame);
   // Changes from here on are rendered exactly; the synth looks this far ahead of the samples
   // it has rendered (KernelHalfWidth samples).
   MachineTime committed_until() const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -145,6 +146,7 @@ class LineEditor {
   }
   Cell cell(std::size_t i) const;
   void write_at(std::size_t i, std::uint8_t byte);
+  void open_row(std::size_t i);
   void show_position();
   void toggle_mark();
   void draw_function_key_line();
@@ -171,6 +173,13 @@ Cell LineEditor::cell(std::size_t i) const {
 // Draws byte i of the line; the first byte of a row not used yet opens that row below the
 // line's last one, scrolling the view as a line break does there.
 void LineEditor::write_at(std::size_t i, std::uint8_t byte) {
+  open_row(i);
+  const Cell c = cell(i);
+  if (c.row < 1) return;  // scrolled away above the screen
+  screen_.draw_glyph(c.row, c.column, byte, screen_.foreground_colour());
+}
+
+void LineEditor::open_row(std::size_t i) {
   if (row_index(i) >= rows_.size()) {
     const int last = rows_.back();
     int row = last + 1;
@@ -183,9 +192,6 @@ void LineEditor::write_at(std::size_t i, std::uint8_t byte) {
     }
     rows_.push_back(row);
   }
-  const Cell c = cell(i);
-  if (c.row < 1) return;  // scrolled away above the screen
-  screen_.draw_glyph(c.row, c.column, byte, screen_.foreground_colour());
 }
 
 // The cursor goes to the cell of the edit position, opening the next row when the position
@@ -241,10 +247,25 @@ Text LineEditor::wait_for_key() {
 }
 
 // Brings the screen up to date after a change that starts at byte `first`.
+// The cells from `first` on are drawn a row of the line at a time: the line's bytes, then blanks
+// up to the old length.
 void LineEditor::change_from(std::size_t first, std::size_t old_length) {
   const std::size_t end = std::max(line_.size(), old_length);
-  for (std::size_t i = first; i < end; ++i)
-    write_at(i, i < line_.size() ? static_cast<std::uint8_t>(line_[i]) : ' ');
+  std::array<char, TextColumns> run;
+  for (std::size_t i = first; i < end;) {
+    open_row(i);
+    const std::size_t r = row_index(i);
+    const std::size_t row_end = first_row_cells() + r * TextColumns;  // first cell of the next row
+    const std::size_t n = std::min(end, row_end) - i;
+    const std::size_t from_line = i < line_.size() ? std::min(n, line_.size() - i) : 0;
+    if (from_line > 0) std::memcpy(run.data(), line_.data() + i, from_line);
+    std::memset(run.data() + from_line, ' ', n - from_line);
+    const Cell c = cell(i);
+    if (c.row >= 1)  // else scrolled away above the screen
+      screen_.draw_glyphs(c.row, c.column, std::string_view(run.data(), n),
+                          screen_.foreground_colour());
+    i += n;
+  }
   show_position();
 }
 
@@ -404,9 +425,7 @@ std::string LineInput::edit_line() {
 
 float LineInput::input_number(std::string_view prompt, bool with_question_mark,
                               bool end_with_new_line) {
-  const auto write = [this](std::string_view bytes) {
-    for (char c : bytes) text_.put_char(static_cast<std::uint8_t>(c));
-  };
+  const auto write = [this](std::string_view bytes) { text_.put_text(bytes); };
   for (;;) {
     write(prompt);
     if (with_question_mark) write("? ");

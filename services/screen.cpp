@@ -16,17 +16,20 @@ namespace {
 
 static_assert(GlyphWidth == sizeof(std::uint64_t));
 
+constexpr std::uint64_t OnEveryByte = 0x0101010101010101;
+
 // A glyph row's 8 pixels, leftmost (bit 0x80) first in memory, as 0xFF where the bit is set:
 // a row is drawn with one AND and one store instead of a test for each pixel. Worked out rather
 // than looked up, as a cell's 16 rows are drawn for every character.
 constexpr std::uint64_t glyph_row_mask(unsigned bits) {
-  // Bit i to the low bit of byte i, then the bytes in memory order and each bit to a whole byte.
-  std::uint64_t spread = bits & 0xFFu;
-  spread = (spread | spread << 28) & 0x0000'000F'0000'000F;
-  spread = (spread | spread << 14) & 0x0003'0003'0003'0003;
-  spread = (spread | spread << 7) & 0x0101'0101'0101'0101;
-  if constexpr (std::endian::native == std::endian::little) spread = __builtin_bswap64(spread);
-  return spread * 0xFF;
+  // The bits in every byte, byte i keeping the bit of pixel i alone (0x80 in the first byte in
+  // memory, 0x01 in the last); adding 0x7F to each byte sets its top bit where that bit is on,
+  // with no carry into the next byte; that top bit becomes the whole byte.
+  constexpr std::uint64_t PixelBits =
+      std::endian::native == std::endian::little ? 0x0102'0408'1020'4080 : 0x8040'2010'0804'0201;
+  const std::uint64_t kept = (bits & 0xFFu) * OnEveryByte & PixelBits;
+  const std::uint64_t top = (kept + 0x7F7F'7F7F'7F7F'7F7F) & 0x8080'8080'8080'8080;
+  return (top >> 7) * 0xFF;
 }
 static_assert([] {
   for (unsigned bits = 0; bits < 256; ++bits) {
@@ -36,7 +39,6 @@ static_assert([] {
   }
   return true;
 }());
-constexpr std::uint64_t OnEveryByte = 0x0101010101010101;
 
 constexpr std::array<Rgb6, 16> StandardPalette{{
     {0, 0, 0},
@@ -179,16 +181,30 @@ void Screen::enter_graphics_mode() {
   present();
 }
 
+void Screen::load_picture(const Frame& picture) {
+  require_mode();
+  frame_ = picture;
+  row_colours_.reset(RowColours::AnyColour);
+  present();
+}
+
 void Screen::set_colour(int colour) {
   if (colour < 0 || colour > 15) runtime_.raise_error(IllegalFunctionCall);
   foreground_colour_ = colour;
 }
 
 void Screen::clear_screen() {
-  for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
-    std::uint8_t* row = row_of(frame_, y);
-    std::memset(row + clip_.xmin, 0, static_cast<std::size_t>(clip_.xmax - clip_.xmin + 1));
-    paint_row_colours(y, clip_.xmin, clip_.xmax, 0);
+  if (clip_.xmin == 0 && clip_.ymin == 0 && clip_.xmax == ScreenWidth - 1 &&
+      clip_.ymax == ScreenHeight - 1) {
+    // The whole screen, as the game clears it: one fill rather than a row at a time.
+    frame_.pixels.fill(0);
+    row_colours_.reset(0);
+  } else {
+    for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
+      std::uint8_t* row = row_of(frame_, y);
+      std::memset(row + clip_.xmin, 0, static_cast<std::size_t>(clip_.xmax - clip_.xmin + 1));
+      paint_row_colours(y, clip_.xmin, clip_.xmax, 0);
+    }
   }
   frame_.text.fill(BlankCell);
   text_cursor_ = TextCursor{};
@@ -226,21 +242,47 @@ void circle_points(int cx, int cy, int r, Plot plot) {
   }
 }
 
-// The same steps as circle_points, told as runs: for each step (px, py), `step(px, py)`; for
-// each run of steps first..last of px at one py, `run(py, first, last)` once the run ends. The
-// points (+-px, +-py) of a run lie on two rows, as two runs of pixels on each.
-template <typename Run, typename Step>
-void circle_runs(int r, Run run, Step step) {
+// The index of pixel (x, y), known to be on the screen.
+constexpr std::size_t pixel_at(int x, int y) {
+  return static_cast<std::size_t>(y * ScreenWidth + x);
+}
+
+// Run first..last of the points (+-px, +-py) at one py: two runs of pixels on each of two rows.
+// Most runs near the diagonals are of one pixel, where a store costs less than a fill.
+void draw_circle_run(std::uint8_t* pixels, int cx, int cy, int py, int first, int last,
+                     std::uint8_t c) {
+  if (first == last) {
+    pixels[pixel_at(cx + first, cy + py)] = c;
+    pixels[pixel_at(cx - first, cy + py)] = c;
+    pixels[pixel_at(cx + first, cy - py)] = c;
+    pixels[pixel_at(cx - first, cy - py)] = c;
+    return;
+  }
+  const auto length = static_cast<std::size_t>(last - first + 1);
+  std::memset(pixels + pixel_at(cx + first, cy + py), c, length);
+  std::memset(pixels + pixel_at(cx - last, cy + py), c, length);
+  std::memset(pixels + pixel_at(cx + first, cy - py), c, length);
+  std::memset(pixels + pixel_at(cx - last, cy - py), c, length);
+}
+
+// The steps of circle_points for a circle wholly on the screen: the points (+-py, +-px) of each
+// step, one to a row, are stored one by one; the points (+-px, +-py) of the steps at one py are
+// drawn as runs once the run ends. The same pixels, half of them drawn by runs, and no test
+// against the clip.
+void draw_circle_inside(std::uint8_t* pixels, int cx, int cy, int r, std::uint8_t c) {
   int px = 0;
   int py = r;
   int d = 1 - r;
   int first = 0;
   for (;;) {
-    step(px, py);
+    pixels[pixel_at(cx + py, cy + px)] = c;
+    pixels[pixel_at(cx - py, cy + px)] = c;
+    pixels[pixel_at(cx + py, cy - px)] = c;
+    pixels[pixel_at(cx - py, cy - px)] = c;
     if (px >= py) break;
     if (d >= 0) {
       d += 2 * (px - py) + 5;
-      run(py, first, px);
+      draw_circle_run(pixels, cx, cy, py, first, px, c);
       first = px + 1;
       --py;
     } else {
@@ -248,7 +290,7 @@ void circle_runs(int r, Run run, Step step) {
     }
     ++px;
   }
-  run(py, first, px);
+  draw_circle_run(pixels, cx, cy, py, first, px, c);
 }
 
 }  // namespace
@@ -268,24 +310,8 @@ void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   // inside the clip (the title's circles do). Then the points (+-px, +-py) of steps at one py
   // are drawn as runs, and every index is known to be on the screen.
   if (inside_clip(cx - r, cy - r) && inside_clip(cx + r, cy + r)) {
-    std::uint8_t* const pixels = frame_.pixels.data();
-    auto at = [](int px, int py) { return static_cast<std::size_t>(py * ScreenWidth + px); };
     row_colours_.add(cy - r, cy + r, c);
-    circle_runs(
-        r,
-        [&](int py, int first, int last) {
-          const auto length = static_cast<std::size_t>(last - first + 1);
-          std::memset(pixels + at(cx + first, cy + py), c, length);
-          std::memset(pixels + at(cx - last, cy + py), c, length);
-          std::memset(pixels + at(cx + first, cy - py), c, length);
-          std::memset(pixels + at(cx - last, cy - py), c, length);
-        },
-        [&](int px, int py) {
-          pixels[at(cx + py, cy + px)] = c;
-          pixels[at(cx - py, cy + px)] = c;
-          pixels[at(cx + py, cy - px)] = c;
-          pixels[at(cx - py, cy - px)] = c;
-        });
+    draw_circle_inside(frame_.pixels.data(), cx, cy, r, c);
   } else {
     circle_points(cx, cy, r, [&](int px, int py) { plot_clipped(px, py, c); });
   }
@@ -348,25 +374,96 @@ void Screen::fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
   present();
 }
 
-void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
-  frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
-  const std::uint8_t* const shape = glyph(byte);
-  const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
-  const int y0 = GlyphHeight * (row - 1);
-  std::uint8_t* const cell =
-      &frame_.pixels[static_cast<std::size_t>(y0 * ScreenWidth + GlyphWidth * (column - 1))];
-  row_colours_.add_cell_rows(y0, RowColours::bit(0) | RowColours::bit(colour));
-  // The glyph's rows are read 8 at a time, top first in memory.
-  for (int half = 0; half < GlyphHeight / 8; ++half) {
-    std::uint64_t rows;
-    std::memcpy(&rows, shape + 8 * half, sizeof rows);
+namespace {
+
+// A glyph's 16 rows, top first, read 8 at a time.
+struct GlyphRows {
+  std::uint64_t top;
+  std::uint64_t bottom;
+};
+static_assert(sizeof(GlyphRows) == GlyphHeight);
+
+GlyphRows glyph_rows(std::uint8_t byte) {
+  GlyphRows rows;
+  std::memcpy(&rows, glyph(byte), sizeof rows);
+  return rows;
+}
+
+// Row y (0 to 7) of one half of a glyph's rows, its bits as the font has them.
+constexpr unsigned row_bits(std::uint64_t half, int y) {
+  const int shift = std::endian::native == std::endian::little ? 8 * y : 56 - 8 * y;
+  return static_cast<unsigned>(half >> shift) & 0xFFu;
+}
+
+std::uint8_t* cell_pixels(Frame& frame, int row, int column) {
+  return &frame.pixels[static_cast<std::size_t>(GlyphHeight * (row - 1) * ScreenWidth +
+                                                GlyphWidth * (column - 1))];
+}
+
+// Four cells side by side, one 32-byte store for each of their pixel rows: a text of many
+// characters is drawn with a quarter of the stores.
+constexpr int CellsAtOnce = 4;
+struct FourCellRow {
+  std::uint64_t cells[CellsAtOnce];
+};
+static_assert(sizeof(FourCellRow) == CellsAtOnce * GlyphWidth);
+
+void draw_four_cells(std::uint8_t* first, const std::uint8_t* bytes, std::uint64_t ink) {
+  const GlyphRows a = glyph_rows(bytes[0]);
+  const GlyphRows b = glyph_rows(bytes[1]);
+  const GlyphRows c = glyph_rows(bytes[2]);
+  const GlyphRows d = glyph_rows(bytes[3]);
+  for (int half = 0; half < 2; ++half) {
+    const bool top = half == 0;
+    const std::uint64_t ha = top ? a.top : a.bottom;
+    const std::uint64_t hb = top ? b.top : b.bottom;
+    const std::uint64_t hc = top ? c.top : c.bottom;
+    const std::uint64_t hd = top ? d.top : d.bottom;
+    std::uint8_t* const rows = first + static_cast<std::size_t>(8 * half * ScreenWidth);
     for (int y = 0; y < 8; ++y) {
-      const int shift = std::endian::native == std::endian::little ? 8 * y : 56 - 8 * y;
-      const std::uint64_t pixels = glyph_row_mask(static_cast<unsigned>(rows >> shift)) & ink;
-      const auto offset = static_cast<std::size_t>((8 * half + y) * ScreenWidth);
-      std::memcpy(cell + offset, &pixels, sizeof pixels);
+      const FourCellRow pixels{
+          {glyph_row_mask(row_bits(ha, y)) & ink, glyph_row_mask(row_bits(hb, y)) & ink,
+           glyph_row_mask(row_bits(hc, y)) & ink, glyph_row_mask(row_bits(hd, y)) & ink}};
+      std::memcpy(rows + static_cast<std::size_t>(y * ScreenWidth), &pixels, sizeof pixels);
     }
   }
+}
+
+void draw_one_cell(std::uint8_t* cell, std::uint8_t byte, std::uint64_t ink) {
+  const GlyphRows rows = glyph_rows(byte);
+  for (int y = 0; y < 8; ++y) {
+    const std::uint64_t pixels = glyph_row_mask(row_bits(rows.top, y)) & ink;
+    std::memcpy(cell + static_cast<std::size_t>(y * ScreenWidth), &pixels, sizeof pixels);
+  }
+  for (int y = 0; y < 8; ++y) {
+    const std::uint64_t pixels = glyph_row_mask(row_bits(rows.bottom, y)) & ink;
+    std::memcpy(cell + static_cast<std::size_t>((8 + y) * ScreenWidth), &pixels, sizeof pixels);
+  }
+}
+
+}  // namespace
+
+void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
+  frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
+  row_colours_.add_cell_rows(GlyphHeight * (row - 1),
+                             RowColours::bit(0) | RowColours::bit(static_cast<unsigned>(colour)));
+  draw_one_cell(cell_pixels(frame_, row, column), byte,
+                static_cast<std::uint8_t>(colour) * OnEveryByte);
+}
+
+void Screen::draw_glyphs(int row, int column, std::string_view bytes, int colour) {
+  if (bytes.empty()) return;
+  std::memcpy(&frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))],
+              bytes.data(), bytes.size());
+  row_colours_.add_cell_rows(GlyphHeight * (row - 1),
+                             RowColours::bit(0) | RowColours::bit(static_cast<unsigned>(colour)));
+  const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
+  const auto* const data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::uint8_t* const first = cell_pixels(frame_, row, column);
+  std::size_t i = 0;
+  for (; i + CellsAtOnce <= bytes.size(); i += CellsAtOnce)
+    draw_four_cells(first + GlyphWidth * i, data + i, ink);
+  for (; i < bytes.size(); ++i) draw_one_cell(first + GlyphWidth * i, data[i], ink);
 }
 
 void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour) {

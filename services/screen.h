@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/machine.h"
 #include "services/row_colours.h"
@@ -67,6 +68,10 @@ class Screen {
   const ClipRect& clip_rect() const { return clip_; }
 
   const Frame& frame() const { return frame_; }
+  // A whole picture at once (pixels, palette and the cells' characters), as if drawn there: for
+  // the fuzzers, which set the same scene for every input. In the graphics mode only; the row
+  // colour table then takes every row to hold any colour.
+  void load_picture(const Frame& picture);
   // Shows the frame as it is now.
   void present() { machine_.present(frame_); }
 
@@ -74,6 +79,8 @@ class Screen {
   // record of characters change only through these. Rows and columns count from 1.
   // Draws the glyph of `byte` opaque in `colour` into the cell and records the byte.
   void draw_glyph(int row, int column, std::uint8_t byte, int colour);
+  // The same for each byte of `bytes` in the cells from `column` on, all in the row.
+  void draw_glyphs(int row, int column, std::string_view bytes, int colour);
   // Exclusive-or of `colour` into the cell's pixels that `shape` (16 rows of 8 bits, the
   // leftmost pixel in the top bit) sets; a second call restores them.
   void xor_cell(int row, int column, const std::uint8_t* shape, int colour);

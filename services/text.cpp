@@ -1,5 +1,6 @@
 #include "services/text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -51,6 +52,19 @@ void TextService::write_char(std::uint8_t byte) {
     machine_.printer_write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
+void TextService::write_text(std::string_view text) {
+  while (!text.empty()) {
+    if (cursor().column > TextColumns) break_line();
+    const TextCursor c = cursor();
+    const std::string_view run =
+        text.substr(0, static_cast<std::size_t>(TextColumns + 1 - c.column));
+    screen_.draw_glyphs(c.row, c.column, run, screen_.foreground_colour());
+    screen_.set_text_cursor({c.row, c.column + static_cast<int>(run.size())});
+    if (runtime_.printer_echo()) machine_.printer_write(run);
+    text.remove_prefix(run.size());
+  }
+}
+
 void TextService::break_line() {
   TextCursor c = cursor();
   c.column = 1;
@@ -73,6 +87,11 @@ void TextService::put_char(std::uint8_t byte) {
   show();
 }
 
+void TextService::put_text(std::string_view text) {
+  write_text(text);
+  show();
+}
+
 void TextService::new_line() {
   break_line();
   show();
@@ -86,7 +105,7 @@ void TextService::scroll_view() {
 void TextService::print_line(std::string_view text) {
   const TextCursor& c = cursor();
   if (static_cast<int>(text.size()) > TextColumns + 1 - c.column && c.column != 1) break_line();
-  for (char ch : text) write_char(static_cast<std::uint8_t>(ch));
+  write_text(text);
   break_line();
   show();
 }
@@ -128,11 +147,11 @@ void TextService::write_console_text(std::string_view cp437) {
     }
     return;
   }
-  for (char ch : cp437) {
-    if (ch == '\n')
-      break_line();
-    else
-      write_char(static_cast<std::uint8_t>(ch));
+  while (!cp437.empty()) {
+    const std::size_t end = std::min(cp437.find('\n'), cp437.size());
+    write_text(cp437.substr(0, end));
+    if (end < cp437.size()) break_line();
+    cp437.remove_prefix(std::min(end + 1, cp437.size()));
   }
   show();
 }

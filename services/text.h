@@ -18,6 +18,8 @@ class TextService final : public ScreenConsole {
   TextService(Runtime& runtime, Screen& screen, Machine& machine);
 
   void put_char(std::uint8_t byte);
+  // put_char for each byte, the picture shown once at the end.
+  void put_text(std::string_view text);
   void new_line();
   void scroll_view();
   void print_line(std::string_view text);
@@ -38,6 +40,8 @@ class TextService final : public ScreenConsole {
  private:
   // The drawing steps without showing the picture, so a whole text is shown once.
   void write_char(std::uint8_t byte);
+  // write_char for each byte, the bytes that fit on a row drawn together.
+  void write_text(std::string_view text);
   void break_line();
   void show();
 

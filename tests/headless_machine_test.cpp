@@ -265,17 +265,26 @@ TEST(HeadlessMachine, SnapToAnUnwritablePlaceIsReported) {
   EXPECT_EQ(m.output_errors()[0], "line 1: /nonexistent-dir/x.png: No such file or directory");
 }
 
-TEST(HeadlessMachine, RestoredDisplayKeepsTheLastPicture) {
-  HeadlessMachine m;
-  Frame frame;
-  frame.at(5, 7) = 9;
-  m.enter_display();
-  m.present(frame);
-  m.restore_display();
-  frame.at(5, 7) = 0;
-  ASSERT_NE(m.last_frame(), nullptr);
-  EXPECT_EQ(m.last_frame()->at(5, 7), 9);
-  EXPECT_FALSE(m.display_on());
+TEST(HeadlessMachine, RestoredDisplayKeepsTheLastPictureUnlessToldNotTo) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    HeadlessMachine m;
+    m.set_keep_last_picture(keep);
+    Frame frame;
+    frame.at(5, 7) = 9;
+    m.enter_display();
+    m.present(frame);
+    EXPECT_EQ(m.last_frame(), &frame);  // while shown, the picture itself either way
+    m.restore_display();
+    frame.at(5, 7) = 0;
+    EXPECT_FALSE(m.display_on());
+    if (keep) {
+      ASSERT_NE(m.last_frame(), nullptr);
+      EXPECT_EQ(m.last_frame()->at(5, 7), 9);
+    } else {
+      EXPECT_EQ(m.last_frame(), nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -29,9 +29,10 @@ expected=(bin/valounari share/man/man6/valounari.6 share/applications/valounari.
 for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/valounari.png")
 done
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+expected+=("$libdir/valounari/valounari-png.so")
 if [ -e "$build/valounari-window.so" ]; then
-  module=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")/valounari/valounari-window.so
-  expected+=("$module")
+  expected+=("$libdir/valounari/valounari-window.so")
 fi
 for file in "${expected[@]}"; do
   [ -f "$top/$file" ] || fail "not installed: $file"
@@ -54,11 +55,13 @@ if [ -f "$root/debian/changelog" ]; then
 fi
 cmp -s "$top/share/doc/valounari/copyright" "$root/docs/copyright" || fail "copyright differs"
 
-# The installed program finds what it needs from where it is installed.
+# The installed program finds what it needs from where it is installed, its PNG writer too.
 printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' >"$scratch/win.keys"
-"$top/bin/valounari" --headless --keys "$scratch/win.keys" --screen-text "$scratch/win.txt" ||
-  fail "the installed program's headless game: status $?"
+"$top/bin/valounari" --headless --keys "$scratch/win.keys" --screen-text "$scratch/win.txt" \
+  --screenshot "$scratch/win.png" || fail "the installed program's headless game: status $?"
 grep -q "Vyhral jste" "$scratch/win.txt" 2>/dev/null || fail "the installed program did not win"
+[ "$(head -c 8 "$scratch/win.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the installed program wrote no PNG"
 
 if have appstreamcli "the metainfo is not validated"; then
   appstreamcli validate --no-net "$top/share/metainfo/$app_id.metainfo.xml" >"$scratch/as.log" 2>&1 ||

@@ -46,9 +46,18 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
                {1e15 + 1.5, 1e15 + 2},
                {4503599627370497.0, 4503599627370497.0},
                {-0.2, 0},
-               {22.0 * 0.75, 16}};
+               {-0.7, -1},
+               {-1.5, -2},
+               {-7.25, -7},
+               {22.0 * 0.75, 16},
+               // Where the floor's shortcut through 64-bit integers stops, and past it.
+               {3.9e18 + 512, 3.9e18 + 512},
+               {-3.9e18 - 512, -3.9e18 - 512},
+               {9.3e18, 9.3e18},
+               {-1e300, -1e300}};
   for (const auto& c : cases) EXPECT_EQ(round_half_even(c.value), c.expected) << c.value;
   EXPECT_EQ(round_half_even(-0.5), 0.0);
+  EXPECT_TRUE(std::signbit(round_half_even(-0.0)));
   EXPECT_TRUE(std::isnan(round_half_even(std::nan(""))));
   EXPECT_EQ(round_half_even(-std::numeric_limits<double>::infinity()),
             -std::numeric_limits<double>::infinity());

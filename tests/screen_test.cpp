@@ -191,6 +191,26 @@ TEST_F(ScreenTest, ClearScreenBlanksPictureAndTextButKeepsTheColour) {
   EXPECT_EQ(frame().palette[9].b, 63);
 }
 
+// A run of cells, drawn four at a time, is what drawing its cells one by one gives, over any
+// background and up to the row's last column.
+TEST_F(ScreenTest, ARunOfGlyphsIsItsCellsDrawnOneByOne) {
+  const std::string bytes = "Ab\x82 9\xDB\x01z~\xFF";
+  test::World one_by_one;
+  Screen& other = one_by_one.s.screen;
+  other.enter_graphics_mode();
+  for (std::size_t length = 1; length <= bytes.size(); ++length) {
+    for (int column : {1, 7, TextColumns + 1 - static_cast<int>(length)}) {
+      SCOPED_TRACE(::testing::Message() << length << " from column " << column);
+      for (Screen* s : {&screen, &other}) s->fill_box(0.0f, 0.0f, 639.0f, 479.0f, 9);
+      screen.draw_glyphs(3, column, std::string_view(bytes).substr(0, length), 14);
+      for (std::size_t i = 0; i < length; ++i)
+        other.draw_glyph(3, column + static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]), 14);
+      EXPECT_EQ(frame().pixels, other.frame().pixels);
+      EXPECT_EQ(frame().text, other.frame().text);
+    }
+  }
+}
+
 TEST(ScreenEnd, DisplayReturnsOnlyIfTheModeWasEntered) {
   {
     test::World w;
@@ -566,6 +586,25 @@ TEST_F(ScreenTest, FillNearTheBottomStopsAtOutlineAndEdge) {
   EXPECT_EQ(lit_pixels(frame()), on_screen(reflect(100, 475, EighthOfRadius8)));
   screen.flood_fill(100.0f, 475.0f, 15, 15);
   EXPECT_EQ(lit_pixels(frame()), on_screen(disc_of_radius8(100, 475)));
+}
+
+// A loaded picture is on the screen as it was drawn, and a fill over it reads its rows: the
+// disc drawn and filled elsewhere, loaded into a cleared screen, stops the fill the same way.
+TEST_F(ScreenTest, ALoadedPictureIsShownAndFilledAsDrawn) {
+  test::World other;
+  other.s.screen.enter_graphics_mode();
+  other.s.screen.draw_circle(320, 240, 8.0f, 15);
+  other.s.text.move_cursor(2, 3);
+  other.s.text.put_char('x');
+  const Frame picture = other.s.screen.frame();
+  screen.load_picture(picture);
+  EXPECT_EQ(frame().pixels, picture.pixels);
+  EXPECT_EQ(frame().text, picture.text);
+  ASSERT_NE(w.machine.last_frame(), nullptr);
+  EXPECT_EQ(w.machine.last_frame()->pixels, picture.pixels);  // shown
+  screen.flood_fill(320.0f, 240.0f, 4, 15);
+  other.s.screen.flood_fill(320.0f, 240.0f, 4, 15);
+  EXPECT_EQ(frame().pixels, other.s.screen.frame().pixels);
 }
 
 TEST_F(ScreenTest, FillFromABorderPixelOrOffTheScreenChangesNothing) {

@@ -158,6 +158,39 @@ if start_window sighup --scale 1; then
   expect_clean_end SIGHUP
 fi
 
+# Sums the voluntary context switches of the program's audio thread (SDL's, named SDLAudio...).
+audio_switches() {
+  local task n=0
+  for task in /proc/"$game_pid"/task/*; do
+    if [[ "$(cat "$task/comm" 2>/dev/null)" == SDLAudio* ]]; then
+      n=$((n + $(sed -n 's/^voluntary_ctxt_switches:\s*//p' "$task/status")))
+    fi
+  done
+  echo "$n"
+}
+
+# The sound parks after a second of silence: SDL's audio thread sleeps inside the callback. At
+# the title's key wait, once the thread has stopped switching, another client destroys the
+# window, cuts the connection, or a SIGTERM comes: the parked callback must let the device close.
+for how in windowclose windowkill TERM; do
+  if start_window "parked_$how" --scale 1; then
+    parked=""
+    last=$(audio_switches)
+    for _ in $(seq 40); do
+      sleep 0.5
+      now=$(audio_switches)
+      if [ "$now" -gt 0 ] && [ "$now" = "$last" ]; then
+        parked=yes
+        break
+      fi
+      last=$now
+    done
+    [ -n "$parked" ] || fail "parked_$how: the audio thread never stopped waking ($now switches)"
+    if [ "$how" = TERM ]; then kill -TERM "$game_pid"; else xdotool "$how" "$window"; fi
+    expect_clean_end "$how with the sound parked"
+  fi
+done
+
 # SIGTERM and SIGINT before SDL is even up: as soon as the program has blocked them (seen in
 # /proc), before it has a window. The signal waits for the window's signal thread.
 for signal in TERM INT; do

@@ -57,7 +57,7 @@ dpkg-deb -c "$deb" >"$scratch/contents"
 for file in usr/games/valounari usr/share/man/man6/valounari.6.gz \
     usr/share/applications/valounari.desktop usr/share/doc/valounari/copyright \
     usr/share/icons/hicolor/64x64/apps/valounari.png usr/share/metainfo/ \
-    /valounari/valounari-window.so; do
+    /valounari/valounari-window.so /valounari/valounari-png.so; do
   grep -q "$file" "$scratch/contents" || fail "the package lacks $file"
 done
 dpkg-deb -f "$deb" Built-Using | grep -q "unifont (=" || fail "Built-Using does not name unifont"
@@ -76,7 +76,9 @@ installed=yes
 /usr/games/valounari --version | head -1 | grep -qx "valounari $(dpkg-deb -f "$deb" Version)" ||
   fail "the installed program's version is not the package's"
 printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' |
-  /usr/games/valounari --headless --keys - --screen-text "$scratch/win.txt" ||
-  fail "the installed program's headless game"
+  /usr/games/valounari --headless --keys - --screen-text "$scratch/win.txt" \
+    --screenshot "$scratch/win.png" || fail "the installed program's headless game"
 grep -q 'Vyhral jste' "$scratch/win.txt" || fail "the installed program did not win"
+[ "$(head -c 8 "$scratch/win.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the installed program wrote no PNG"
 echo "check-deb: built, lintian-clean, installed and played"

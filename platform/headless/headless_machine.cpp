@@ -42,16 +42,20 @@ void HeadlessMachine::settle_script() {
   }
 }
 
+const Frame& HeadlessMachine::picture() const {
+  // Static rather than on the stack, where it would cost a whole picture of fresh pages (and
+  // the sanitizers' clearing of their guard memory) at every call; not const, so that it is
+  // zeroed memory rather than 300 KiB of zeros in the program's file.
+  static Frame blank;
+  return live_frame_ != nullptr ? *live_frame_ : saved_frame_ ? *saved_frame_ : blank;
+}
+
 void HeadlessMachine::deliver(const KeyScript::Step& item) {
   if (item.kind == KeyScript::Kind::idle) return;
   if (item.kind == KeyScript::Kind::snap) {
     const std::string path(item.file);
     std::string error;
-    // Static: a picture on the stack of this function, which runs for every key, costs a
-    // whole-picture clear of its guard memory in the sanitizer builds at every call.
-    static const Frame blank;
-    const Frame* frame = last_frame();
-    if (!write_png(path, frame ? *frame : blank, &error))
+    if (!write_png(path, picture(), &error))
       output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
     return;
   }
@@ -66,18 +70,9 @@ void HeadlessMachine::deliver(const KeyScript::Step& item) {
 
 // The callbacks run inside wait() and delay() and must not call the machine back (machine.h).
 // The window would deadlock or race on it; this machine, which every test runs, says so.
-HeadlessMachine::CallbackScope::CallbackScope(HeadlessMachine& machine) : machine_(machine) {
-  machine_.in_callback_ = true;
-}
-
-HeadlessMachine::CallbackScope::~CallbackScope() {
-  machine_.in_callback_ = false;
-}
-
-void HeadlessMachine::not_from_callback(const char* call) const {
-  if (in_callback_)
-    throw std::logic_error(std::string("Machine::") + call +
-                           " called from an input handler or a tone tick");
+void HeadlessMachine::called_from_callback(const char* call) {
+  throw std::logic_error(std::string("Machine::") + call +
+                         " called from an input handler or a tone tick");
 }
 
 void HeadlessMachine::tick() {
@@ -147,13 +142,17 @@ void HeadlessMachine::wait(WaitFor why) {
   const bool key_wait = waits_for_key(why);
   held_wait_ = why == WaitFor::held;
   const MachineTime key_at = next_script_time(key_wait);
-  MachineTime next = key_at;
-  if (tone_listener_ != nullptr && next_tick_at_ < next) next = next_tick_at_;
+  // Most waits, a tone's: the next tick comes before anything in the script, and is all that
+  // happens in this wait (advance_to would run it alone).
+  if (tone_listener_ != nullptr && next_tick_at_ < key_at) {
+    tick();
+    return;
+  }
   // Nothing left to happen: the run ends as if the window had been closed.
-  if (next == Never) close();
+  if (key_at == Never) close();
   // A held program looks at each key on its own: the first one releases it, the next ones
   // reach the queue as they would from a real keyboard.
-  advance_to(next, key_at, key_wait, why == WaitFor::held);
+  advance_to(key_at, key_at, key_wait, why == WaitFor::held);
 }
 
 void HeadlessMachine::delay(MachineTime duration) {
@@ -203,7 +202,7 @@ bool HeadlessMachine::enter_display() {
 }
 
 void HeadlessMachine::restore_display() {
-  if (live_frame_ != nullptr) saved_frame_ = *live_frame_;
+  if (live_frame_ != nullptr && keep_last_picture_) saved_frame_ = *live_frame_;
   live_frame_ = nullptr;
   display_on_ = false;
 }

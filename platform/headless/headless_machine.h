@@ -48,12 +48,19 @@ class HeadlessMachine final : public Machine {
   void set_display_available(bool available) { display_available_ = available; }
   // Console text goes to the host's standard output as UTF-8 when set (the command line).
   void set_echo_console(bool echo) { echo_console_ = echo; }
+  // Whether the last picture is copied when the display is restored (the default), for a
+  // screenshot or the screen text written after the run; a run that writes neither spares the
+  // copy (75 fresh pages of memory).
+  void set_keep_last_picture(bool keep) { keep_last_picture_ = keep; }
 
-  // The picture shown now (while the display is on) or the last one before it was restored.
+  // The picture shown now (while the display is on) or the last one before it was restored
+  // (null then unless kept).
   const Frame* last_frame() const {
     if (live_frame_ != nullptr) return live_frame_;
     return saved_frame_ ? &*saved_frame_ : nullptr;
   }
+  // last_frame(), or a blank picture where there is none (what a snap or screenshot shows).
+  const Frame& picture() const;
   bool display_on() const { return display_on_; }
   const std::vector<SpeakerChange>& speaker_log() const { return speaker_log_; }
   const std::string& console_output() const { return console_; }  // code-page-437 bytes
@@ -105,10 +112,18 @@ class HeadlessMachine final : public Machine {
   void deliver(const KeyScript::Step& item);
   void tick();
   // Throws std::logic_error when a callback calls `call` (a broken contract, see machine.h).
-  void not_from_callback(const char* call) const;
+  void not_from_callback(const char* call) const {
+    if (in_callback_) [[unlikely]]
+      called_from_callback(call);
+  }
+  [[noreturn]] static void called_from_callback(const char* call);
   struct CallbackScope {
-    explicit CallbackScope(HeadlessMachine& machine);
-    ~CallbackScope();
+    explicit CallbackScope(HeadlessMachine& machine) : machine_(machine) {
+      machine_.in_callback_ = true;
+    }
+    ~CallbackScope() { machine_.in_callback_ = false; }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
     HeadlessMachine& machine_;
   };
   [[noreturn]] void close();
@@ -127,6 +142,7 @@ class HeadlessMachine final : public Machine {
   bool display_on_ = false;
   bool closing_ = false;
   bool echo_console_ = false;
+  bool keep_last_picture_ = true;
   InputHandler* handler_ = nullptr;
   bool in_callback_ = false;  // an input handler or tone tick is running
   KeyQueue queue_;

@@ -15,8 +15,7 @@ std::vector<std::string> write_outputs(const HeadlessMachine& machine,
   auto check = [&](bool written) {
     if (!written) errors.push_back(error);
   };
-  static const Frame blank;  // static: on the stack it would cost 75 fresh pages
-  const Frame& last = machine.last_frame() ? *machine.last_frame() : blank;
+  const Frame& last = machine.picture();
   if (!paths.screenshot.empty()) check(write_png(paths.screenshot, last, &error));
   if (!paths.screen_text.empty())
     check(write_output_file(paths.screen_text, screen_text(last), &error));

@@ -12,8 +12,10 @@
 
 namespace vl {
 
-// The picture as the view takes it: palette indices and the palette.
-struct Picture {
+// The picture as the view takes it: palette indices and the palette. Aligned to a cache line so
+// that the copies from one to the other (a third of a megabyte at each picture) run at the
+// memory's speed wherever the members holding them sit.
+struct alignas(64) Picture {
   std::array<std::uint8_t, ScreenWidth * ScreenHeight> pixels{};
   std::array<Rgb6, 16> palette{};
 };

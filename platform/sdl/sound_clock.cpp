@@ -13,11 +13,14 @@ std::string SoundClock::start() {
   std::string note;
   if (device_) {
     std::string error;
-    streaming_ =
-        device_->start([this](std::int16_t* out,
-                              std::size_t frames) { fill(out, static_cast<std::int64_t>(frames)); },
-                       &error);
-    if (!streaming_) {
+    // Set before the device's thread starts, which may look at now() at once.
+    streaming_ = true;
+    if (!device_->start(
+            [this](std::int16_t* out, std::size_t frames) {
+              fill(out, static_cast<std::int64_t>(frames));
+            },
+            &error)) {
+      streaming_ = false;
       note = "no sound: " + error;
       device_.reset();
     }
@@ -35,6 +38,8 @@ void SoundClock::stop() {
     std::lock_guard lock(mutex_);
     quit_ = true;
     listener_ = nullptr;
+    // Before the device closes: closing waits for the callback, and a parked one never ends.
+    unpark_locked();
   }
   timer_cv_.notify_all();
   if (timer_.joinable()) timer_.join();
@@ -46,15 +51,61 @@ MachineTime SoundClock::steady_now() const {
 }
 
 MachineTime SoundClock::now() const {
-  if (streaming_) return stream_time_.load();  // sequentially consistent, for wake_at()
-  return steady_now();
+  if (!streaming_) return steady_now();
+  if (parked_.load()) {
+    // Under the lock, so that no call sees the monotonic clock after the stream has gone on
+    // from an earlier reading of it.
+    std::lock_guard lock(mutex_);
+    return now_locked();
+  }
+  return stream_time_.load();  // sequentially consistent, for wake_at()
+}
+
+MachineTime SoundClock::now_locked() const {
+  if (!streaming_) return steady_now();
+  if (parked_.load()) return park_time_ + floor_machine_time(Steady::now() - park_wall_);
+  return stream_time_.load();
+}
+
+void SoundClock::wake_at(MachineTime at) {
+  if (at == MachineTime::max()) {
+    wake_at_.store(at);
+    return;
+  }
+  std::lock_guard lock(mutex_);  // against a callback deciding to park
+  wake_at_.store(at);
+  unpark_locked();
+}
+
+bool SoundClock::may_park_locked() const {
+  return !quit_ && quiet_frames_ >= ParkAfterFrames && listener_ == nullptr && pending_.empty() &&
+         wake_at_.load() == MachineTime::max() && synth_.resting();
+}
+
+void SoundClock::park(std::unique_lock<std::mutex>& lock) {
+  park_time_ = stream_time_.load();
+  park_wall_ = Steady::now();
+  parked_.store(true);
+  park_cv_.wait(lock, [this] { return !parked_.load(); });
+}
+
+void SoundClock::unpark_locked() {
+  if (!parked_.load()) return;
+  // The silence up to the machine time of this moment is skipped: the stream goes on from here.
+  const MachineTime at = now_locked();
+  synth_.skip_to(SpeakerSynth::frames_until(at));
+  stream_time_.store(stream_time(synth_.frames_rendered()));
+  quiet_frames_ = 0;
+  parked_.store(false);
+  park_cv_.notify_all();
 }
 
 void SoundClock::change(SpeakerChange::Kind kind, std::uint16_t divisor) {
   if (!streaming_) return;
   // Stamped under the lock, so a block cannot be rendered between the stamp and the push.
   std::lock_guard lock(mutex_);
-  MachineTime at = now();
+  unpark_locked();
+  MachineTime at = now_locked();
   if (kind != SpeakerChange::Kind::bell) at = speaker_stamp(at);
   pending_.push_back(SpeakerChange{at, kind, divisor});
 }
@@ -78,8 +129,9 @@ void SoundClock::start_tone_clock(ToneClockListener* listener) {
     std::unique_lock lock(mutex_);
     // A tick in progress may still stop the clock it belongs to: let it finish first.
     wait_no_tick(lock);
+    unpark_locked();
     listener_ = listener;
-    next_tick_at_ = now() + TonePeriod;
+    next_tick_at_ = now_locked() + TonePeriod;
   }
   timer_cv_.notify_all();
 }
@@ -128,6 +180,12 @@ void SoundClock::feed_synth_locked() {
 }
 
 void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
+  {
+    // Parked before the block is rendered, so that the block made on waking starts at the
+    // machine time of the moment and carries what woke it.
+    std::unique_lock lock(mutex_);
+    if (may_park_locked()) park(lock);
+  }
   std::int64_t done = 0;
   MachineTime reached{};
   while (done < frames) {
@@ -167,6 +225,9 @@ void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
     // Sequentially consistent with wake_at(): a waiter that set its time after this looked
     // sees the new time itself.
     stream_time_.store(reached);
+    const bool quiet = listener_ == nullptr && pending_.empty() &&
+                       wake_at_.load() == MachineTime::max() && synth_.resting();
+    quiet_frames_ = quiet ? quiet_frames_ + frames : 0;
   }
   if (reached >= wake_at_.load()) on_advance_(false);
 }

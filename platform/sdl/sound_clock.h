@@ -8,6 +8,14 @@
 // its exact sample, and nothing has to follow a second clock. now() moves in steps of one block
 // (about 10 ms), which is finer than anything the game waits for.
 //
+// Once nothing has sounded and nothing has waited for machine time for ParkAfterFrames of the
+// stream, the audio callback parks: it waits inside the callback until something needs sound
+// or machine time, so the device's thread sleeps instead of waking for every block of silence.
+// Meanwhile machine time runs on the monotonic clock from the stream's time at the park. On
+// waking, the stream goes on from the machine time of that moment (the silence in between is
+// skipped, never rendered), so it never goes back and a change made then sounds in the very
+// next block.
+//
 // Without a sound card (or muted) machine time is a monotonic clock since the start, and a
 // timer thread fires the ticks at absolute deadlines computed from that start.
 //
@@ -52,17 +60,26 @@ class SoundClock {
   // is never called again.
   void stop();
   bool has_sound() const { return streaming_; }
+  // True while the callback is parked (for tests and measurements).
+  bool parked() const { return parked_.load(); }
+
+  // Silence, with nobody waiting for machine time, before the callback parks: clicks and
+  // tones close together keep the stream going.
+  static constexpr std::int64_t ParkAfterFrames = SpeakerSynth::SampleRateHz;  // 1 s
 
   MachineTime now() const;
   // on_advance(false) comes once the stream's time has reached `at` (MachineTime::max(): never),
   // so a thread that sleeps until then is not woken for every block of sound. Set it before
   // looking at now(). The monotonic clock never calls on_advance(false): sleep until the time.
-  void wake_at(MachineTime at) { wake_at_.store(at); }
-  // Stamps the change with now() and sends it to the sound (dropped without a sound card).
+  // A time other than max() wakes a parked stream.
+  void wake_at(MachineTime at);
+  // Stamps the change with now() and sends it to the sound (dropped without a sound card); it
+  // wakes a parked stream.
   void change(SpeakerChange::Kind kind, std::uint16_t divisor = 0);
 
   // Both wait for a tick in progress to finish and be applied (call them with no lock held that
-  // a tick takes); after stop_tone_clock() no tick of the old listener runs.
+  // a tick takes); after stop_tone_clock() no tick of the old listener runs. Starting wakes a
+  // parked stream.
   void start_tone_clock(ToneClockListener* listener);
   void stop_tone_clock();
 
@@ -76,6 +93,11 @@ class SoundClock {
   MachineTime speaker_stamp(MachineTime at);
   void timer_thread();
   MachineTime steady_now() const;
+  MachineTime now_locked() const;
+  // Whether the stream may stop for the silence to come (under mutex_).
+  bool may_park_locked() const;
+  void park(std::unique_lock<std::mutex>& lock);
+  void unpark_locked();
 
   std::function<void(bool)> on_advance_;
   std::unique_ptr<AudioDevice> device_;
@@ -94,7 +116,12 @@ class SoundClock {
   std::vector<SpeakerChange> pending_;      // stamped, not yet handed to the synth
   MachineTime last_fed_{};                  // the synth takes its changes in time order
   std::atomic<MachineTime> stream_time_{};  // start of the next block to render
-  std::atomic<MachineTime> wake_at_{MachineTime::max()};
+  std::atomic<MachineTime> wake_at_{MachineTime::max()};  // set under mutex_ unless max()
+  std::int64_t quiet_frames_ = 0;  // rendered since anything sounded or waited for machine time
+  std::condition_variable park_cv_;
+  std::atomic<bool> parked_{false};  // set under mutex_
+  MachineTime park_time_{};          // stream_time_ at the park
+  Steady::time_point park_wall_{};   // when it parked
   std::thread timer_;
 };
 

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -166,7 +167,9 @@ TEST(SoundClock, StopAndRestartMeetTicksInProgress) {
     std::vector<std::int16_t> block(Block);
     while (!quit.load()) {
       device.fill(block.data(), block.size());
-      std::this_thread::yield();  // a real card leaves the lock alone between blocks
+      // A real card leaves the lock alone for a block's time between blocks. A bare yield let
+      // this thread take the lock again at once, for seconds, while the game's call waited.
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   });
 
@@ -209,6 +212,313 @@ TEST(SoundClock, StopAndRestartMeetTicksInProgress) {
   audio.join();
   EXPECT_EQ(listener.late.load(), 0);
   clock.stop();
+}
+
+// A sound card with a thread of its own that pulls blocks one after the other, as fast as the
+// clock hands them over, holding a lock through each as SDL does (closing the device takes that
+// lock). It keeps every block with the stream position it ends at. allow(n) lets it start n
+// blocks in all and no more.
+class ThreadDevice final : public AudioDevice {
+ public:
+  struct Pulled {
+    std::int64_t end;  // frames, from the clock's now() once the fill has returned
+    std::chrono::steady_clock::time_point returned;
+    std::vector<std::int16_t> samples;
+  };
+  explicit ThreadDevice(const SoundClock* const& clock) : clock_(clock) {}
+  ~ThreadDevice() override { stop(); }
+  bool start(Fill fill, std::string*) override {
+    fill_ = std::move(fill);
+    thread_ = std::thread([this] { run(); });
+    return true;
+  }
+  void stop() override {
+    {
+      std::lock_guard mixer(mixer_);
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  void allow(std::uint64_t blocks) {
+    {
+      std::lock_guard lock(mutex_);
+      limit_ = blocks;
+    }
+    cv_.notify_all();
+  }
+  std::uint64_t entered() const { return entered_.load(); }
+  std::uint64_t returned() const { return returned_.load(); }
+  std::vector<Pulled> pulled() {
+    std::lock_guard lock(mutex_);
+    return pulled_;
+  }
+
+ private:
+  void run() {
+    std::vector<std::int16_t> block(Block);
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return quit_ || entered_.load() < limit_; });
+      }
+      {
+        std::lock_guard mixer(mixer_);
+        {
+          std::lock_guard lock(mutex_);
+          if (quit_) return;
+        }
+        ++entered_;
+        fill_(block.data(), block.size());
+      }
+      const std::int64_t end = SpeakerSynth::frames_until(clock_->now());
+      {
+        std::lock_guard lock(mutex_);
+        pulled_.push_back({end, std::chrono::steady_clock::now(), block});
+      }
+      ++returned_;
+      std::this_thread::yield();
+    }
+  }
+
+  const SoundClock* const& clock_;
+  Fill fill_;
+  std::thread thread_;
+  std::mutex mixer_;
+  std::atomic<std::uint64_t> entered_{0};
+  std::atomic<std::uint64_t> returned_{0};
+  std::mutex mutex_;  // what follows
+  std::condition_variable cv_;
+  bool quit_ = false;
+  std::uint64_t limit_ = UINT64_MAX;
+  std::vector<Pulled> pulled_;
+};
+
+// The clock on a ThreadDevice, counting on_advance(false).
+struct Streamed {
+  const SoundClock* seen = nullptr;
+  ThreadDevice* device = nullptr;
+  std::atomic<int> time_advances{0};
+  SoundClock clock;
+  explicit Streamed(std::uint64_t limit = UINT64_MAX)
+      : clock(
+            [this, limit] {
+              auto d = std::make_unique<ThreadDevice>(seen);
+              d->allow(limit);
+              device = d.get();
+              return d;
+            }(),
+            [this](bool ticked) {
+              if (!ticked) ++time_advances;
+            }) {
+    seen = &clock;
+    clock.start();
+  }
+};
+
+// Machine time read between two wall-clock readings: while the stream is parked it moves with
+// the wall clock, so `later - earlier` lies between the wall time that surely passed between
+// the two reads and the wall time around them (give or take the rounding to timer cycles).
+struct Reading {
+  std::chrono::steady_clock::time_point before, after;
+  MachineTime at;
+};
+Reading read(const SoundClock& clock) {
+  Reading r;
+  r.before = std::chrono::steady_clock::now();
+  r.at = clock.now();
+  r.after = std::chrono::steady_clock::now();
+  return r;
+}
+constexpr MachineTime Rounding{2};
+
+std::size_t first_sound(const std::vector<std::int16_t>& samples) {
+  return static_cast<std::size_t>(
+      std::find_if(samples.begin(), samples.end(), [](std::int16_t v) { return v != 0; }) -
+      samples.begin());
+}
+
+// The samples of the blocks pulled after the first park, in one piece, and where they start.
+struct AfterPark {
+  std::int64_t start = -1;
+  std::vector<std::int16_t> samples;
+};
+AfterPark after_the_park(const std::vector<ThreadDevice::Pulled>& pulled) {
+  AfterPark a;
+  for (std::size_t i = 1; i < pulled.size(); ++i) {
+    const std::int64_t start = pulled[i].end - static_cast<std::int64_t>(Block);
+    if (a.start < 0 && start != pulled[i - 1].end) a.start = start;  // the stream skipped here
+    if (a.start >= 0) {
+      EXPECT_EQ(start, a.start + static_cast<std::int64_t>(a.samples.size())) << "a second park";
+      a.samples.insert(a.samples.end(), pulled[i].samples.begin(), pulled[i].samples.end());
+    }
+  }
+  return a;
+}
+
+// After a second of stream without sound or a wait for machine time the callback parks: its
+// thread sleeps inside the fill and no block is pulled, while machine time runs on with the
+// wall clock from where the stream stopped, never back. Clicks closer together than that never
+// park it.
+TEST(SoundClock, SilenceParksTheCallbackAndTimeRunsOnTheWallClock) {
+  constexpr auto Silent = static_cast<std::uint64_t>(SoundClock::ParkAfterFrames / Block);
+  Streamed s(Silent - 1);
+  ASSERT_TRUE(eventually([&] { return s.device->returned() == Silent - 1; }));
+  std::int64_t off_at = 0;  // frames
+  for (int click = 0; click < 3; ++click) {
+    s.clock.change(SpeakerChange::Kind::on, 1193);
+    const std::uint64_t on_for = s.device->returned() + 2;
+    s.device->allow(on_for);
+    ASSERT_TRUE(eventually([&] { return s.device->returned() == on_for; }));
+    EXPECT_LT(first_sound(s.device->pulled().back().samples), Block) << "the click sounds";
+    off_at = SpeakerSynth::frames_until(s.clock.now());
+    s.clock.change(SpeakerChange::Kind::off);
+    // The block that carries the "off" and then just under a second of silence.
+    const std::uint64_t until = s.device->returned() + Silent;
+    s.device->allow(until);
+    ASSERT_TRUE(eventually([&] { return s.device->returned() == until; }))
+        << "parked before a second of silence";
+  }
+  s.device->allow(UINT64_MAX);
+  ASSERT_TRUE(eventually([&] { return s.clock.parked(); }));
+  const Reading first = read(s.clock);
+  const std::uint64_t entered = s.device->entered();
+  const std::uint64_t returned = s.device->returned();
+  EXPECT_EQ(entered, returned + 1) << "the device's thread waits inside the fill";
+  const ThreadDevice::Pulled last = s.device->pulled().back();
+  EXPECT_GE(last.end - off_at, SoundClock::ParkAfterFrames);
+  EXPECT_LE(last.end - off_at, SoundClock::ParkAfterFrames + 2 * std::int64_t{Block});
+  // It parked after the last block returned; from there time runs on with the wall clock.
+  EXPECT_GE(first.at, stream_time(last.end));
+  EXPECT_LE(first.at, stream_time(last.end) + floor_machine_time(first.after - last.returned));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const Reading second = read(s.clock);
+  EXPECT_GE(second.at - first.at + Rounding, floor_machine_time(second.before - first.after));
+  EXPECT_LE(second.at - first.at, floor_machine_time(second.after - first.before) + Rounding);
+  EXPECT_EQ(s.device->entered(), entered) << "no block while parked";
+  EXPECT_EQ(s.device->returned(), returned);
+  EXPECT_TRUE(s.clock.parked());
+}
+
+// Whatever needs sound or machine time wakes the parked stream at once, stop() included (the
+// device's close waits for the callback); the stream goes on from the machine time of that
+// moment, and sound asked for then starts in the first block.
+TEST(SoundClock, EachTriggerWakesTheParkedStream) {
+  constexpr std::size_t Kernel = 2 * SpeakerSynth::KernelHalfWidth;
+  const auto period = static_cast<std::size_t>(SpeakerSynth::frames_until(P));
+  struct Case {
+    const char* name;
+    void (*trigger)(SoundClock&, Tune&);
+    bool sounds;
+    std::size_t sound_after, sound_by;  // the first sound after the park, in samples
+  };
+  for (const Case c : {
+           Case{"speaker on", [](SoundClock&k, Tune&) { k.change(SpeakerChange::Kind::on, 1193); },
+                true, 0, Kernel},
+           Case{"bell", [](SoundClock&k, Tune&) { k.change(SpeakerChange::Kind::bell); }, true, 0,
+                Kernel},
+           Case{"tone clock", [](SoundClock&k, Tune&t) { k.start_tone_clock(&t); }, true,
+                period - Kernel / 2, period + Kernel},
+           Case{"wake_at", [](SoundClock&k, Tune&) { k.wake_at(k.now() + 3 * P); }, false, 0, 0},
+           Case{"stop", [](SoundClock&k, Tune&) { k.stop(); }, false, 0, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    const bool stopping = std::string_view(c.name) == "stop";
+    Tune tune;
+    Streamed s;
+    ASSERT_TRUE(eventually([&] { return s.clock.parked(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::uint64_t returned = s.device->returned();
+    // The parked block and a few more, and no more: the stream cannot park again meanwhile.
+    s.device->allow(returned + 5);
+    const Reading before = read(s.clock);
+    std::atomic<bool> done{false};
+    std::chrono::steady_clock::time_point returned_at;
+    std::thread trigger([&] {
+      c.trigger(s.clock, tune);
+      returned_at = std::chrono::steady_clock::now();
+      done.store(true);
+    });
+    if (!eventually([&] { return done.load(); })) {
+      ADD_FAILURE() << "the call hangs on the parked callback";
+      std::abort();
+    }
+    trigger.join();
+    const Reading after = read(s.clock);
+    EXPECT_FALSE(s.clock.parked());
+    EXPECT_GE(after.at, before.at) << "never back";
+    // The stream goes on from the machine time of the call, to the next whole sample: no jump.
+    const MachineTime latest =
+        before.at + floor_machine_time(returned_at - before.before) + stream_time(1) + Rounding;
+    if (stopping) {
+      EXPECT_LE(after.at, latest) << "where the stream stopped";
+      EXPECT_GT(s.device->returned(), returned) << "the parked fill returned";
+      EXPECT_EQ(s.device->entered(), s.device->returned()) << "and none is left running";
+      continue;
+    }
+    ASSERT_TRUE(eventually([&] { return s.device->returned() == returned + 5; }));
+    const AfterPark a = after_the_park(s.device->pulled());
+    ASSERT_GE(a.start, 0);
+    EXPECT_GE(stream_time(a.start), before.at);
+    EXPECT_LE(stream_time(a.start), latest);
+    if (c.sounds) {
+      EXPECT_GE(first_sound(a.samples), c.sound_after);
+      EXPECT_LE(first_sound(a.samples), c.sound_by);
+    } else {
+      EXPECT_EQ(first_sound(a.samples), a.samples.size());
+      EXPECT_GT(s.time_advances.load(), 0) << "the asked time came";
+    }
+    s.clock.stop();
+  }
+}
+
+// Across many parks and wakes machine time, read all the while from another thread, never goes
+// back, and a tone started after a park is sample for sample the tone rendered whole from the
+// ticks' stamps, as the stream without parks makes it.
+TEST(SoundClock, ParkingKeepsTimeMonotonicAndTonesExact) {
+  Streamed s;
+  std::atomic<bool> quit{false};
+  std::atomic<int> backwards{0};
+  std::thread reader([&] {
+    MachineTime last{};
+    while (!quit.load()) {
+      const MachineTime t = s.clock.now();
+      if (t < last) ++backwards;
+      last = t;
+    }
+  });
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_TRUE(eventually([&] { return s.clock.parked(); }));
+    std::this_thread::sleep_for(std::chrono::microseconds(300 + 170 * round));
+    s.clock.change(SpeakerChange::Kind::bell);
+  }
+  ASSERT_TRUE(eventually([&] { return s.clock.parked(); }));
+  quit.store(true);
+  reader.join();
+  EXPECT_EQ(backwards.load(), 0);
+
+  Streamed t;
+  ASSERT_TRUE(eventually([&] { return t.clock.parked(); }));
+  std::this_thread::sleep_for(std::chrono::microseconds(1234));  // an odd skip
+  Tune tune;
+  t.clock.start_tone_clock(&tune);
+  ASSERT_TRUE(eventually([&] { return tune.ticks.load() == tune.last; }));
+  ASSERT_TRUE(eventually([&] { return t.clock.parked(); }));  // rung out and parked again
+  const AfterPark a = after_the_park(t.device->pulled());
+  ASSERT_GE(a.start, 0);
+  const MachineTime t0 = stream_time(a.start);  // where the tone clock started
+  const std::vector<SpeakerChange> changes = {{t0 + P, SpeakerChange::Kind::on, tune.divisor},
+                                              {t0 + tune.last * P, SpeakerChange::Kind::off, 0}};
+  const std::vector<std::int16_t> whole =
+      render_speaker(changes, stream_time(a.start + static_cast<std::int64_t>(a.samples.size())));
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(a.start) + a.samples.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < a.samples.size(); ++i)
+    differing += whole[static_cast<std::size_t>(a.start) + i] != a.samples[i];
+  EXPECT_EQ(differing, 0);
+  EXPECT_LT(first_sound(a.samples), a.samples.size());
 }
 
 // Without a sound card a timer thread ticks at the period's deadlines.
