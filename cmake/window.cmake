@@ -41,23 +41,8 @@ if(X11_FOUND)
     target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
   endif()
 endif()
-foreach(target vl_sdl vl_window_core)
-  if(TARGET ${target})
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  endif()
-endforeach()
-
-add_library(valounari-window MODULE ${CMAKE_SOURCE_DIR}/platform/sdl/window_module.cpp)
-set_target_properties(valounari-window PROPERTIES PREFIX "" SUFFIX ".so"
-  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_link_libraries(valounari-window PRIVATE vl_sdl)
-target_link_options(valounari-window PRIVATE -Wl,--exclude-libs,ALL)
-if(NOT VL_SANITIZE AND NOT VL_TSAN)  # a sanitizer's run-time comes with the program
-  target_link_options(valounari-window PRIVATE -Wl,-z,defs)
-endif()
-target_compile_definitions(valounari-window PRIVATE VL_VERSION="${PROJECT_VERSION}")
-
-install(TARGETS valounari-window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/valounari)
+vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/platform/sdl/window_module.cpp vl_sdl
+  vl_sdl vl_window_core)
 
 target_sources(valounari PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)
 target_compile_definitions(valounari PRIVATE VL_HAVE_WINDOW=1)
