@@ -12,19 +12,14 @@ for tool in Xvfb xdotool xprop convert; do
     exit 77
   fi
 done
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
+# shellcheck source=tools/xvfb_session.sh
+source "$root/tools/xvfb_session.sh"
 # The game goes first, while its display is still there; one that does not end on SIGTERM is
 # named (the window's own tests judge that) and killed, so this test never hangs.
 cleanup() {
   if [ -n "$game_pid" ]; then
     kill "$game_pid" 2>/dev/null
-    for _ in $(seq 100); do
-      kill -0 "$game_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$game_pid" 2>/dev/null; then
+    if ! ended_within "$game_pid"; then
       echo "NOTE: the program had not ended 10 s after SIGTERM; killed"
       kill -9 "$game_pid"
     fi
@@ -33,19 +28,11 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+if ! start_xvfb; then
   echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
   exit 77
 fi
-export DISPLAY=":$(cat "$work/display")"
 
 SDL_AUDIODRIVER=dummy "$program" </dev/null >/dev/null 2>"$work/game.err" &
 game_pid=$!
