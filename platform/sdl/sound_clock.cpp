@@ -77,9 +77,13 @@ void SoundClock::wake_at(MachineTime at) {
   unpark_locked();
 }
 
+bool SoundClock::quiet_locked() const {
+  return listener_ == nullptr && pending_.empty() && wake_at_.load() == MachineTime::max() &&
+         synth_.resting();
+}
+
 bool SoundClock::may_park_locked() const {
-  return !quit_ && quiet_frames_ >= ParkAfterFrames && listener_ == nullptr && pending_.empty() &&
-         wake_at_.load() == MachineTime::max() && synth_.resting();
+  return !quit_ && quiet_frames_ >= ParkAfterFrames && quiet_locked();
 }
 
 void SoundClock::park(std::unique_lock<std::mutex>& lock) {
@@ -225,9 +229,7 @@ void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
     // Sequentially consistent with wake_at(): a waiter that set its time after this looked
     // sees the new time itself.
     stream_time_.store(reached);
-    const bool quiet = listener_ == nullptr && pending_.empty() &&
-                       wake_at_.load() == MachineTime::max() && synth_.resting();
-    quiet_frames_ = quiet ? quiet_frames_ + frames : 0;
+    quiet_frames_ = quiet_locked() ? quiet_frames_ + frames : 0;
   }
   if (reached >= wake_at_.load()) on_advance_(false);
 }

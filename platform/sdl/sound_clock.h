@@ -95,6 +95,8 @@ class SoundClock {
   MachineTime steady_now() const;
   MachineTime now_locked() const;
   // Whether the stream may stop for the silence to come (under mutex_).
+  // Nothing sounds, is about to, or waits for machine time.
+  bool quiet_locked() const;
   bool may_park_locked() const;
   void park(std::unique_lock<std::mutex>& lock);
   void unpark_locked();
