@@ -94,7 +94,7 @@ deps-web:
 	@bash tools/install-deps.sh web
 
 web: deps-web
-	$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB)/cmake -DVL_WERROR=ON \
+	$(WEB_ENV) emcmake cmake -S machines/web -B $(WEB)/cmake -DVL_WERROR=ON \
 	  -DVL_WEB_OUTPUT=$(abspath $(WEB))
 	$(WEB_ENV) cmake --build $(WEB)/cmake -j$(JOBS)
 

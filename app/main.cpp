@@ -9,9 +9,9 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/version.h"
-#include "platform/headless/headless_machine.h"
-#include "platform/headless/key_script.h"
-#include "platform/headless/outputs.h"
+#include "machines/headless/headless_machine.h"
+#include "machines/headless/key_script.h"
+#include "machines/headless/outputs.h"
 #ifdef VL_HAVE_WINDOW
 #include "app/window_loader.h"
 #endif

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/module_paths.h"
-#include "platform/headless/png_module.h"
-#include "platform/headless/png_writer.h"
+#include "platform/output/png_module.h"
+#include "platform/output/png_writer.h"
 
 namespace vl {
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "app/module_paths.h"
-#include "platform/sdl/window_module.h"
+#include "machines/window/window_module.h"
 
 namespace vl {
 
 int open_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
   // The window takes SIGINT, SIGTERM and SIGHUP as the closing of the window, on a thread of its
-  // own (platform/sdl/end_signals.h). Blocked from here on, before SDL loads and starts threads,
-  // one that comes early waits for that thread instead of killing the program.
+  // own (machines/window/core/end_signals.h). Blocked from here on, before SDL loads and starts
+  // threads, one that comes early waits for that thread instead of killing the program.
   sigset_t end_signals;
   sigemptyset(&end_signals);
   sigaddset(&end_signals, SIGINT);

@@ -3,8 +3,8 @@
 
 #include <functional>
 
+#include "machines/window/sdl/window_machine.h"
 #include "platform/machine.h"
-#include "platform/sdl/window_machine.h"
 
 namespace vl {
 

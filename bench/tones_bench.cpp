@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
+#include "machines/headless/headless_machine.h"
 #include "platform/speaker_synth.h"
 #include "services/services.h"
 

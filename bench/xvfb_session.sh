@@ -1,13 +1,13 @@
 # shellcheck shell=bash
-# Sourced by the window benchmarks: the X session of tools/xvfb_session.sh, started, and sound
+# Sourced by the window benchmarks: the X session of tests/support/xvfb_session.sh, started, and sound
 # into a file (unless SDL_AUDIODRIVER says otherwise; SDL_DISKAUDIOFILE names it, a scratch file
 # unless set).
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "needs $tool"; exit 2; }
 done
 
-# shellcheck source=tools/xvfb_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/xvfb_session.sh"
+# shellcheck source=tests/support/xvfb_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/xvfb_session.sh"
 start_xvfb || { echo "Xvfb did not start: $(cat "$work/xvfb.log")"; exit 2; }
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}

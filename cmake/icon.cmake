@@ -14,7 +14,7 @@ if(TARGET vl_sdl)
     DEPENDS make_icon ${VL_WINDOW_ICON}
     COMMENT "Generating the window's icon"
     VERBATIM)
-  add_library(vl_icon STATIC ${VL_ICON_SOURCE} ${CMAKE_SOURCE_DIR}/platform/sdl/window_icon.h)
+  add_library(vl_icon STATIC ${VL_ICON_SOURCE} ${CMAKE_SOURCE_DIR}/machines/window/sdl/window_icon.h)
   target_include_directories(vl_icon PUBLIC ${CMAKE_SOURCE_DIR})
   set_target_properties(vl_icon PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(vl_sdl PRIVATE vl_icon)

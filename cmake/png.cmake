@@ -2,7 +2,7 @@
 # dlopen at the first picture it writes: a run that writes none never loads libpng and zlib
 # (about a tenth of a millisecond of every start). Installed beside the window's module in
 # LIBDIR/valounari.
-vl_add_module(valounari-png ${CMAKE_SOURCE_DIR}/platform/headless/png_module.cpp vl_png
+vl_add_module(valounari-png ${CMAKE_SOURCE_DIR}/platform/output/png_module.cpp vl_png
   vl_png vl_output_file vl_headless_core vl_platform vl_font)
 
 # Building the program builds the writer it loads.

@@ -1,7 +1,7 @@
 # The browser machine's portable parts (key events, sound bursts), tested natively; the page itself
 # is tested in Chromium by `make check-web` (tests/web/web_test.py).
-add_library(vl_web_portable STATIC ${CMAKE_SOURCE_DIR}/platform/web/browser_keys.cpp
-                                   ${CMAKE_SOURCE_DIR}/platform/web/sound_bursts.cpp)
+add_library(vl_web_portable STATIC ${CMAKE_SOURCE_DIR}/machines/web/browser_keys.cpp
+                                   ${CMAKE_SOURCE_DIR}/machines/web/sound_bursts.cpp)
 target_link_libraries(vl_web_portable PUBLIC vl_platform)
 
 file(GLOB VL_WEB_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*_test.cpp)

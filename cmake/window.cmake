@@ -7,26 +7,20 @@ if(NOT VL_WINDOW)
 endif()
 find_package(SDL2 REQUIRED)
 
-# The window's threads and their protocols, without SDL, so that they can be tested alone
-# (tests/window/); these files must not include SDL.h.
-set(VL_WINDOW_CORE_SOURCES
-  ${CMAKE_SOURCE_DIR}/platform/sdl/frame_handover.cpp
-  ${CMAKE_SOURCE_DIR}/platform/sdl/main_thread_calls.cpp
-  ${CMAKE_SOURCE_DIR}/platform/sdl/sound_clock.cpp
-  ${CMAKE_SOURCE_DIR}/platform/sdl/wake_counter.cpp)
+# machines/window/core/: the window's threads and their protocols, without SDL, so that they can
+# be tested alone (tests/window/); these files must not include SDL.h.
+file(GLOB VL_WINDOW_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/core/*.cpp)
 add_library(vl_window_core STATIC ${VL_WINDOW_CORE_SOURCES})
 target_link_libraries(vl_window_core PUBLIC vl_platform Threads::Threads)
 
-file(GLOB VL_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp)
-list(FILTER VL_SDL_SOURCES EXCLUDE REGEX "/platform/sdl/window_module\\.cpp$")
-list(REMOVE_ITEM VL_SDL_SOURCES ${VL_WINDOW_CORE_SOURCES})
-# Static for the SDL tests, position-independent for the module; only the module's entry
-# points are visible outside it.
+# machines/window/sdl/: the SDL glue. Static for the SDL tests, position-independent for the
+# module; only the module's entry points (machines/window/window_module.cpp) are visible outside it.
+file(GLOB VL_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/sdl/*.cpp)
 add_library(vl_sdl STATIC ${VL_SDL_SOURCES})
 target_link_libraries(vl_sdl PUBLIC vl_window_core PRIVATE SDL2::SDL2)
-# The screenshot key writes its PNG with the headless machine's writer.
-target_link_libraries(vl_sdl PRIVATE vl_headless)
-# Xlib's error handlers watch the window's X connection (platform/sdl/x11_watch.cpp); their
+# The screenshot key writes its PNG with the PNG writer.
+target_link_libraries(vl_sdl PRIVATE vl_png)
+# Xlib's error handlers watch the window's X connection (machines/window/sdl/x11_watch.cpp); their
 # handler that may return needs libX11 1.7 or later.
 find_package(X11)
 if(X11_FOUND)
@@ -41,7 +35,7 @@ if(X11_FOUND)
     target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
   endif()
 endif()
-vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/platform/sdl/window_module.cpp vl_sdl
+vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module.cpp vl_sdl
   vl_sdl vl_window_core)
 
 target_sources(valounari PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)

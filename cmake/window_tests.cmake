@@ -2,7 +2,7 @@
 # (tests/window_test.sh finds it beside the program). Every tests/sdl/*_test.cpp is a GoogleTest
 # program against the window's SDL code, built when the window is; every tests/window/*_test.cpp
 # one against the window's threads without SDL (labelled `threads`, which `make check-tsan` runs).
-add_executable(valounari-measure-tone ${CMAKE_SOURCE_DIR}/tools/measure_tone.cpp)
+add_executable(valounari-measure-tone ${CMAKE_SOURCE_DIR}/tests/tools/measure_tone.cpp)
 
 if(TARGET vl_sdl)
   file(GLOB VL_SDL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sdl/*_test.cpp)
@@ -31,6 +31,6 @@ endif()
 
 # valounari-sound-latency: the window's sound clock from a speaker change to the callback's end.
 if(TARGET vl_sdl)
-  add_executable(valounari-sound-latency ${CMAKE_SOURCE_DIR}/tools/sound_latency.cpp)
+  add_executable(valounari-sound-latency ${CMAKE_SOURCE_DIR}/bench/window/sound_latency.cpp)
   target_link_libraries(valounari-sound-latency PRIVATE vl_sdl SDL2::SDL2)
 endif()

@@ -1,6 +1,6 @@
 // The machine under the services: display, keyboard, speaker, time, console.
-// Implemented by the headless machine (platform/headless), the window (platform/sdl) and the web
-// page (platform/web).
+// Implemented by the headless machine (machines/headless), the window (machines/window) and the
+// web page (machines/web).
 //
 // Threads. The program (the "game thread") makes every Machine call. The machine calls back
 // into two objects, the InputHandler and the ToneClockListener:

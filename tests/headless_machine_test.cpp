@@ -1,4 +1,4 @@
-#include "platform/headless/headless_machine.h"
+#include "machines/headless/headless_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/headless/key_script.h"
-#include "platform/headless/png_writer.h"
+#include "machines/headless/key_script.h"
+#include "platform/output/png_writer.h"
 
 namespace vl {
 namespace {

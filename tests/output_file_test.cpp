@@ -1,5 +1,5 @@
 // Output files are written whole or not at all, and a failed write keeps the old file.
-#include "platform/headless/output_file.h"
+#include "platform/output/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/sound_outputs.h"
+#include "machines/headless/sound_outputs.h"
 #include "platform/speaker_synth.h"
 #include "platform/wav_writer.h"
 

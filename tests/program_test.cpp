@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/headless/key_script.h"
+#include "machines/headless/headless_machine.h"
+#include "machines/headless/key_script.h"
 
 namespace vl {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/sound_outputs.h"
+#include "machines/headless/sound_outputs.h"
 
 namespace vl {
 namespace {

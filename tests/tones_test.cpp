@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/headless/sound_outputs.h"
+#include "machines/headless/sound_outputs.h"
 #include "tests/support/played_game.h"
 #include "tests/support/world.h"
 

@@ -61,8 +61,8 @@ for tool in Xvfb openbox xdotool xprop python3 import compare; do
   fi
 done
 
-# shellcheck source=tools/xvfb_session.sh
-source "$(dirname "$0")/../tools/xvfb_session.sh"
+# shellcheck source=tests/support/xvfb_session.sh
+source "$(dirname "$0")/../tests/support/xvfb_session.sh"
 if ! start_xvfb; then
   echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
   [ "$failures" -eq 0 ]

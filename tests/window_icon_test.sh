@@ -12,8 +12,8 @@ for tool in Xvfb xdotool xprop convert; do
     exit 77
   fi
 done
-# shellcheck source=tools/xvfb_session.sh
-source "$root/tools/xvfb_session.sh"
+# shellcheck source=tests/support/xvfb_session.sh
+source "$root/tests/support/xvfb_session.sh"
 # The game goes first, while its display is still there; one that does not end on SIGTERM is
 # named (the window's own tests judge that) and killed, so this test never hangs.
 cleanup() {

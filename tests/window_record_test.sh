@@ -15,8 +15,8 @@ for tool in Xvfb xdotool import compare; do
 done
 
 failures=0
-# shellcheck source=tools/xvfb_session.sh
-source "$(dirname "$0")/../tools/xvfb_session.sh"
+# shellcheck source=tests/support/xvfb_session.sh
+source "$(dirname "$0")/../tests/support/xvfb_session.sh"
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))

@@ -7,8 +7,8 @@ program=$1
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
 done
-# shellcheck source=tools/xvfb_session.sh
-source "$(dirname "$0")/../tools/xvfb_session.sh"
+# shellcheck source=tests/support/xvfb_session.sh
+source "$(dirname "$0")/../tests/support/xvfb_session.sh"
 failures=0
 for run in 1 2 3; do
   rm -f "$work/display"

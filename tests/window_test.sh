@@ -30,8 +30,8 @@ if [ ! -x "$measure_tone" ]; then
 fi
 
 failures=0
-# shellcheck source=tools/xvfb_session.sh
-source "$(dirname "$0")/../tools/xvfb_session.sh"
+# shellcheck source=tests/support/xvfb_session.sh
+source "$(dirname "$0")/../tests/support/xvfb_session.sh"
 
 fail() {
   echo "FAIL: $*"

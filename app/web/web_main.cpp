@@ -1,7 +1,7 @@
 // The web page's program: the game on the browser machine. The page starts a fresh module for
 // every game, so nothing is left over from the last one.
 #include "app/program.h"
-#include "platform/web/web_machine.h"
+#include "machines/web/web_machine.h"
 
 int main() {
   vl::WebMachine machine;

@@ -1,5 +1,5 @@
 // The window's printer copy: added after what the file holds, never emptied.
-#include "platform/sdl/host_console.h"
+#include "machines/window/core/host_console.h"
 
 #include <gtest/gtest.h>
 

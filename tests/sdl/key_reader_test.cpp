@@ -1,4 +1,4 @@
-#include "platform/sdl/key_reader.h"
+#include "machines/window/sdl/key_reader.h"
 
 #include <gtest/gtest.h>
 

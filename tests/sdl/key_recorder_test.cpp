@@ -1,12 +1,12 @@
 // A recorded key, read back by the headless machine's key script, must give the game the same
 // key; a recorded wait must come back as exactly the same span of machine time.
-#include "platform/sdl/key_recorder.h"
+#include "machines/window/core/key_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/headless/key_script.h"
+#include "machines/headless/key_script.h"
 #include "platform/pc_keyboard.h"
 
 namespace vl {

@@ -1,4 +1,4 @@
-#include "platform/sdl/screenshot.h"
+#include "machines/window/sdl/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl/video_start.h"
+#include "machines/window/sdl/video_start.h"
 
 #include <gtest/gtest.h>
 

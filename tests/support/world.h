@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/headless/key_script.h"
+#include "machines/headless/headless_machine.h"
+#include "machines/headless/key_script.h"
 #include "services/services.h"
 
 namespace vl::test {

@@ -1,4 +1,4 @@
-#include "platform/web/sound_bursts.h"
+#include "machines/web/sound_bursts.h"
 
 #include <gtest/gtest.h>
 

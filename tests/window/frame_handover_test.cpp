@@ -1,4 +1,4 @@
-#include "platform/sdl/frame_handover.h"
+#include "machines/window/core/frame_handover.h"
 
 #include <gtest/gtest.h>
 

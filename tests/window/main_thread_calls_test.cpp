@@ -1,4 +1,4 @@
-#include "platform/sdl/main_thread_calls.h"
+#include "machines/window/core/main_thread_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/sound_clock.h"
+#include "machines/window/core/sound_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/sound_clock.h"
-#include "platform/sdl/wake_counter.h"
+#include "machines/window/core/sound_clock.h"
+#include "machines/window/core/wake_counter.h"
 #include "services/runtime.h"
 #include "services/tones.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/wake_counter.h"
+#include "machines/window/core/wake_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,252 @@
+#include "machines/web/web_machine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/cp437.h"
+#include "platform/pc_keyboard.h"
+#include "platform/program_title.h"
+
+// The page's side: machines/web/page/valounari-page.js hands the module an object `vl` with
+// these functions. Names in brackets, so that the closure compiler leaves them alone.
+
+// The only place the program yields. Resumed by the page on a key, at the deadline (page clock
+// milliseconds, Infinity for none) or when the page closes; `key_idle` says that the program
+// waits for a key with the queue empty (the tests' cue to press the next one).
+EM_JS(void, vl_web_sleep, (double deadline_ms, int key_idle), {
+  Asyncify.handleSleep(
+      function(wake_up) { Module['vl']['sleep'](deadline_ms, key_idle, wake_up); });
+});
+
+// The page clock in milliseconds: never backwards.
+EM_JS(double, vl_web_clock_ms, (), { return Module['vl']['clock'](); });
+
+// Takes the oldest event the page has queued: 0 none, 1 a key (its code and key as UTF-8 and
+// flags: 1 down, 2 repeat, 4 Ctrl, 8 Shift, 16 Alt, 32 Num Lock, 64 Caps Lock, 128 AltGr),
+// 2 the page is closing.
+EM_JS(int, vl_web_take_event, (char* code, int code_size, char* key, int key_size, int* flags), {
+  var e = Module['vl']['takeEvent']();
+  if (!e) return 0;
+  if (e['kind'] == 'close') return 2;
+  stringToUTF8(e['code'], code, code_size);
+  stringToUTF8(e['key'], key, key_size);
+  HEAP32[flags >> 2] = e['flags'];
+  return 1;
+});
+
+EM_JS(void, vl_web_display, (int on), { Module['vl']['display'](on); });
+
+// A new picture: 640 x 480 RGBA bytes at `rgba`, valid until the program runs again; drawn at
+// the next frame, or at once when it is the last.
+EM_JS(void, vl_web_picture, (const void* rgba, int last),
+      { Module['vl']['picture'](HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), last); });
+
+EM_JS(void, vl_web_console, (const char* utf8), { Module['vl']['console'](UTF8ToString(utf8)); });
+EM_JS(void, vl_web_printer, (const char* utf8), { Module['vl']['printer'](UTF8ToString(utf8)); });
+
+// Whether the page's sound runs (after the first gesture, when the browser has sound).
+EM_JS(int, vl_web_sound_live, (), { return Module['vl']['soundLive']() ? 1 : 0; });
+
+// 16-bit samples at 48 kHz whose first plays at page clock `start_ms`, the fixed lead later.
+EM_JS(void, vl_web_play, (const std::int16_t* samples, int frames, double start_ms),
+      { Module['vl']['play'](HEAP16.subarray(samples >> 1, (samples >> 1) + frames), start_ms); });
+
+EM_JS(void, vl_web_ended, (int status), { Module['vl']['ended'](status); });
+
+EM_JS(void, vl_web_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
+
+namespace vl {
+namespace {
+
+// While sound is being rendered the machine wakes at least this often; the page schedules it
+// further ahead than this, so it never runs dry while the page is in front.
+constexpr MachineTime FeedInterval{TimerClockHz / 40};  // 25 ms
+// A delay that starts this long after the last one ended starts afresh instead of catching up.
+constexpr MachineTime DelayRestart{TimerClockHz / 20};
+
+constexpr int CodeSize = 32;
+constexpr int KeySize = 32;
+
+double to_ms(MachineTime t) {
+  return static_cast<double>(to_nanoseconds(t).count()) / 1e6;
+}
+
+MachineTime from_ms(double ms) {
+  return floor_machine_time(std::chrono::nanoseconds{std::llround(ms * 1e6)});
+}
+
+}  // namespace
+
+WebMachine::WebMachine()
+    : rgba_(static_cast<std::size_t>(ScreenWidth) * ScreenHeight),
+      sound_([](const std::int16_t* samples, std::size_t frames, MachineTime origin,
+                std::int64_t first_frame) {
+        const double start =
+            to_ms(origin) + static_cast<double>(first_frame) * 1000.0 / SpeakerSynth::SampleRateHz;
+        vl_web_play(samples, static_cast<int>(frames), start);
+      }) {
+  now_ = std::max(MachineTime{}, from_ms(vl_web_clock_ms()));
+}
+
+std::optional<MachineTime> WebMachine::sound_deadline() const {
+  if (sound_.active() || listener_ != nullptr) return now_ + FeedInterval;
+  return std::nullopt;
+}
+
+void WebMachine::sleep(std::optional<MachineTime> deadline, bool key_idle) {
+  if (dirty_) show_picture();
+  vl_web_sleep(deadline ? to_ms(*deadline) : INFINITY, key_idle ? 1 : 0);
+  pump();
+}
+
+void WebMachine::pump() {
+  const MachineTime t = std::max(now_, from_ms(vl_web_clock_ms()));
+  // The ticks that fell due, in order, each with the sound rendered up to its own time first.
+  while (listener_ != nullptr && next_tick_at_ <= t) {
+    const MachineTime at = next_tick_at_;
+    next_tick_at_ += TonePeriod;
+    now_ = at;
+    sound_.render_to(at);
+    const ToneTick done = listener_->on_tone_tick();
+    if (done.speaker == ToneTick::Speaker::on) speaker_on(done.divisor);
+    if (done.speaker == ToneTick::Speaker::off) speaker_off();
+    if (done.stop_clock) listener_ = nullptr;
+  }
+  now_ = t;
+  take_events();
+  sound_.render_to(now_);
+}
+
+void WebMachine::take_events() {
+  char code[CodeSize];
+  char key[KeySize];
+  int flags = 0;
+  for (;;) {
+    const int kind = vl_web_take_event(code, CodeSize, key, KeySize, &flags);
+    if (kind == 0) return;
+    if (kind == 2) {
+      if (!closing_ && handler_ != nullptr) handler_->on_close_request();
+      closing_ = true;
+      continue;
+    }
+    BrowserKey browser_key;
+    browser_key.code = code;
+    browser_key.key = key;
+    browser_key.down = (flags & 1) != 0;
+    browser_key.repeat = (flags & 2) != 0;
+    browser_key.mods.ctrl = (flags & 4) != 0;
+    browser_key.mods.shift = (flags & 8) != 0;
+    browser_key.mods.alt = (flags & 16) != 0;
+    browser_key.mods.num_lock = (flags & 32) != 0;
+    browser_key.mods.caps_lock = (flags & 64) != 0;
+    browser_key.alt_graph = (flags & 128) != 0;
+    std::vector<WebKey> keys;
+    reader_.on_key(browser_key, keys);
+    for (const WebKey& k : keys) deliver(k);
+  }
+}
+
+void WebMachine::deliver(const WebKey& key) {
+  if (handler_ != nullptr && handler_->on_key(key.event)) return;
+  if (!key.to_queue) return;
+  if (auto pair = translate_key(key.event)) {
+    if (!queue_.push(*pair)) bell();  // full: beep and drop, as the PC does
+  }
+}
+
+void WebMachine::wait(WaitFor why) {
+  if (closing_) throw MachineClosed{};
+  std::optional<MachineTime> deadline = sound_deadline();
+  // The tone and bell waits wait for the tone clock itself.
+  if ((why == WaitFor::tone || why == WaitFor::bell) && listener_ != nullptr)
+    deadline = std::min(deadline.value_or(next_tick_at_), next_tick_at_);
+  sleep(deadline, waits_for_key(why) && queue_.empty());
+  if (closing_) throw MachineClosed{};
+}
+
+void WebMachine::delay(MachineTime duration) {
+  if (closing_) throw MachineClosed{};
+  // One running deadline, so a long run of short delays lasts as long as their sum.
+  if (now_ - delay_deadline_ > DelayRestart) delay_deadline_ = now_;
+  delay_deadline_ += duration;
+  while (now_ < delay_deadline_) {
+    MachineTime deadline = delay_deadline_;
+    if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
+    if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
+    sleep(deadline, false);
+    if (closing_) throw MachineClosed{};
+  }
+}
+
+bool WebMachine::enter_display() {
+  vl_web_display(1);
+  return true;
+}
+
+void WebMachine::show_picture() {
+  dirty_ = false;
+  if (frame_ == nullptr) return;
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb6& c = frame_->palette[i];
+    colours[i] = 0xFF000000u | static_cast<std::uint32_t>(to_8bit(c.b)) << 16 |
+                 static_cast<std::uint32_t>(to_8bit(c.g)) << 8 | to_8bit(c.r);
+  }
+  std::transform(frame_->pixels.begin(), frame_->pixels.end(), rgba_.begin(),
+                 [&](std::uint8_t index) { return colours[index & 15]; });
+  vl_web_picture(rgba_.data(), 0);
+}
+
+void WebMachine::restore_display() {
+  // The last picture stays on the page under its end notice, drawn now: the frame goes away.
+  if (dirty_) show_picture();
+  if (frame_ != nullptr) vl_web_picture(rgba_.data(), 1);
+  frame_ = nullptr;
+  vl_web_display(0);
+}
+
+void WebMachine::sound_change(SpeakerChange change) {
+  if (vl_web_sound_live() == 0) {
+    sound_.drop();
+    return;
+  }
+  sound_.change(change);
+}
+
+void WebMachine::speaker_on(std::uint16_t divisor) {
+  sound_change({now_, SpeakerChange::Kind::on, divisor});
+}
+
+void WebMachine::speaker_off() {
+  sound_change({now_, SpeakerChange::Kind::off, 0});
+}
+
+void WebMachine::bell() {
+  sound_change({now_, SpeakerChange::Kind::bell, 0});
+}
+
+void WebMachine::start_tone_clock(ToneClockListener* listener) {
+  listener_ = listener;
+  next_tick_at_ = now_ + TonePeriod;
+}
+
+void WebMachine::console_write(std::string_view cp437) {
+  vl_web_console(console_text_to_utf8(cp437).c_str());
+}
+
+void WebMachine::printer_write(std::string_view cp437) {
+  vl_web_printer(console_text_to_utf8(cp437).c_str());
+}
+
+void WebMachine::finish(int status) {
+  if (dirty_ && frame_ != nullptr) show_picture();
+  vl_web_ended(status);
+}
+
+void WebMachine::show_program_state(bool held, bool printer_echo) {
+  vl_web_title(program_title(held, printer_echo).c_str());
+}
+
+}  // namespace vl

@@ -1,0 +1,83 @@
+// The browser machine: the page's canvas, its key events and Web Audio, over WebAssembly.
+//
+// One thread: the browser's. The program runs until it waits; every wait goes through one
+// imported call that unwinds to the browser (Asyncify) and is resumed by the page when a key
+// arrives, the deadline passes (the next tone tick, a delay's end, the sound wanting samples) or
+// the page closes. After each wake the machine reads the clock, runs the tone ticks that fell
+// due (each stamped with its own time), hands the keys to the keyboard handler and the queue, and
+// renders the sound up to its time. So keys, ticks and handler never run beside the program, as
+// on the headless machine, and machine time stands still while the program runs.
+//
+// Machine time is the page's clock: Web Audio's clock while sound runs (what the player hears
+// is what the machine renders, a fixed lead later), performance.now() before the first gesture
+// lets sound start, or when the audio clock stalls; it never goes backwards.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machines/web/browser_keys.h"
+#include "machines/web/sound_bursts.h"
+#include "platform/machine.h"
+
+namespace vl {
+
+class WebMachine final : public Machine {
+ public:
+  WebMachine();
+
+  // --- Machine ---
+  MachineTime now() const override { return now_; }
+  void wait(WaitFor why) override;
+  void delay(MachineTime duration) override;
+  bool enter_display() override;
+  void present(const Frame& frame) override {
+    frame_ = &frame;
+    dirty_ = true;
+  }
+  void restore_display() override;
+  void set_input_handler(InputHandler* handler) override { handler_ = handler; }
+  KeyQueue& key_queue() override { return queue_; }
+  void speaker_off() override;
+  void start_tone_clock(ToneClockListener* listener) override;
+  void stop_tone_clock() override { listener_ = nullptr; }
+  void console_write(std::string_view cp437) override;
+  bool console_redirected() const override { return false; }
+  void bell() override;
+  void printer_write(std::string_view cp437) override;
+  std::optional<std::string> environment(const char*) const override { return std::nullopt; }
+  void show_program_state(bool held, bool printer_echo) override;
+
+  // Tells the page that the program ended with `status`.
+  void finish(int status);
+
+ private:
+  void speaker_on(std::uint16_t divisor);
+  void sleep(std::optional<MachineTime> deadline, bool key_idle);
+  void pump();
+  void take_events();
+  void deliver(const WebKey& key);
+  void show_picture();
+  std::optional<MachineTime> sound_deadline() const;
+  void sound_change(SpeakerChange change);
+
+  MachineTime now_{};
+  MachineTime delay_deadline_{};
+  bool closing_ = false;
+  InputHandler* handler_ = nullptr;
+  KeyQueue queue_;
+  BrowserKeyReader reader_;
+
+  ToneClockListener* listener_ = nullptr;
+  MachineTime next_tick_at_{};
+
+  const Frame* frame_ = nullptr;
+  bool dirty_ = false;
+  std::vector<std::uint32_t> rgba_;
+
+  SoundBursts sound_;
+};
+
+}  // namespace vl

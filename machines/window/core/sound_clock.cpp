@@ -1,0 +1,260 @@
+#include "machines/window/core/sound_clock.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vl {
+
+SoundClock::SoundClock(std::unique_ptr<AudioDevice> device, std::function<void(bool)> on_advance)
+    : on_advance_(std::move(on_advance)), device_(std::move(device)) {}
+
+std::string SoundClock::start() {
+  start_ = Steady::now();
+  std::string note;
+  if (device_) {
+    std::string error;
+    // Set before the device's thread starts, which may look at now() at once.
+    streaming_ = true;
+    if (!device_->start(
+            [this](std::int16_t* out, std::size_t frames) {
+              fill(out, static_cast<std::int64_t>(frames));
+            },
+            &error)) {
+      streaming_ = false;
+      note = "no sound: " + error;
+      device_.reset();
+    }
+  }
+  if (!streaming_) timer_ = std::thread([this] { timer_thread(); });
+  return note;
+}
+
+SoundClock::~SoundClock() {
+  stop();
+}
+
+void SoundClock::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    listener_ = nullptr;
+    // Before the device closes: closing waits for the callback, and a parked one never ends.
+    unpark_locked();
+  }
+  timer_cv_.notify_all();
+  if (timer_.joinable()) timer_.join();
+  if (device_) device_->stop();  // waits for a fill in progress
+}
+
+MachineTime SoundClock::steady_now() const {
+  return floor_machine_time(Steady::now() - start_);
+}
+
+MachineTime SoundClock::now() const {
+  if (!streaming_) return steady_now();
+  if (parked_.load()) {
+    // Under the lock, so that no call sees the monotonic clock after the stream has gone on
+    // from an earlier reading of it.
+    std::lock_guard lock(mutex_);
+    return now_locked();
+  }
+  return stream_time_.load();  // sequentially consistent, for wake_at()
+}
+
+MachineTime SoundClock::now_locked() const {
+  if (!streaming_) return steady_now();
+  if (parked_.load()) return park_time_ + floor_machine_time(Steady::now() - park_wall_);
+  return stream_time_.load();
+}
+
+void SoundClock::wake_at(MachineTime at) {
+  if (at == MachineTime::max()) {
+    wake_at_.store(at);
+    return;
+  }
+  std::lock_guard lock(mutex_);  // against a callback deciding to park
+  wake_at_.store(at);
+  unpark_locked();
+}
+
+bool SoundClock::quiet_locked() const {
+  return listener_ == nullptr && pending_.empty() && wake_at_.load() == MachineTime::max() &&
+         synth_.resting();
+}
+
+bool SoundClock::may_park_locked() const {
+  return !quit_ && quiet_frames_ >= ParkAfterFrames && quiet_locked();
+}
+
+void SoundClock::park(std::unique_lock<std::mutex>& lock) {
+  park_time_ = stream_time_.load();
+  park_wall_ = Steady::now();
+  parked_.store(true);
+  park_cv_.wait(lock, [this] { return !parked_.load(); });
+}
+
+void SoundClock::unpark_locked() {
+  if (!parked_.load()) return;
+  // The silence up to the machine time of this moment is skipped: the stream goes on from here.
+  const MachineTime at = now_locked();
+  synth_.skip_to(SpeakerSynth::frames_until(at));
+  stream_time_.store(stream_time(synth_.frames_rendered()));
+  quiet_frames_ = 0;
+  parked_.store(false);
+  park_cv_.notify_all();
+}
+
+void SoundClock::change(SpeakerChange::Kind kind, std::uint16_t divisor) {
+  if (!streaming_) return;
+  // Stamped under the lock, so a block cannot be rendered between the stamp and the push.
+  std::lock_guard lock(mutex_);
+  unpark_locked();
+  MachineTime at = now_locked();
+  if (kind != SpeakerChange::Kind::bell) at = speaker_stamp(at);
+  pending_.push_back(SpeakerChange{at, kind, divisor});
+}
+
+MachineTime SoundClock::speaker_stamp(MachineTime at) {
+  // now() on the game thread is the start of the block in the making, while a tick in that
+  // block is stamped later, at its own time. A speaker change that comes after a tick's (the
+  // game stopping the sound once the tick is done) must not sort before it, or the tick's
+  // "on" would outlast the game's "off".
+  at = std::max(at, last_speaker_at_);
+  last_speaker_at_ = at;
+  return at;
+}
+
+void SoundClock::wait_no_tick(std::unique_lock<std::mutex>& lock) {
+  idle_cv_.wait(lock, [this] { return !in_tick_; });
+}
+
+void SoundClock::start_tone_clock(ToneClockListener* listener) {
+  {
+    std::unique_lock lock(mutex_);
+    // A tick in progress may still stop the clock it belongs to: let it finish first.
+    wait_no_tick(lock);
+    unpark_locked();
+    listener_ = listener;
+    next_tick_at_ = now_locked() + TonePeriod;
+  }
+  timer_cv_.notify_all();
+}
+
+void SoundClock::stop_tone_clock() {
+  std::unique_lock lock(mutex_);
+  listener_ = nullptr;
+  wait_no_tick(lock);
+}
+
+void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at, bool to_sound) {
+  // Called with in_tick_ set and no lock held: the tick takes the tone service's lock. What it
+  // returns is stamped with its own time.
+  const ToneTick done = listener->on_tone_tick();
+  {
+    std::lock_guard lock(mutex_);
+    if (to_sound && done.speaker != ToneTick::Speaker::unchanged) {
+      const MachineTime stamp = speaker_stamp(at);
+      pending_.push_back(done.speaker == ToneTick::Speaker::on
+                             ? SpeakerChange{stamp, SpeakerChange::Kind::on, done.divisor}
+                             : SpeakerChange{stamp, SpeakerChange::Kind::off, 0});
+    }
+    if (done.stop_clock && listener_ == listener) listener_ = nullptr;
+    in_tick_ = false;
+  }
+  idle_cv_.notify_all();
+  on_advance_(true);
+}
+
+void SoundClock::feed_synth_locked() {
+  // Hand over, in time order, the changes stamped before the next tick: the tick's own changes
+  // come after them. A change stamped before one already handed over (it came too late) follows
+  // it instead.
+  const MachineTime limit = listener_ != nullptr ? next_tick_at_ : MachineTime::max();
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const SpeakerChange& a, const SpeakerChange& b) { return a.at < b.at; });
+  auto split = std::partition_point(pending_.begin(), pending_.end(),
+                                    [limit](const SpeakerChange& c) { return c.at < limit; });
+  for (auto it = pending_.begin(); it != split; ++it) {
+    SpeakerChange c = *it;
+    c.at = std::max(c.at, last_fed_);
+    last_fed_ = c.at;
+    synth_.push(c);
+  }
+  pending_.erase(pending_.begin(), split);
+}
+
+void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
+  {
+    // Parked before the block is rendered, so that the block made on waking starts at the
+    // machine time of the moment and carries what woke it.
+    std::unique_lock lock(mutex_);
+    if (may_park_locked()) park(lock);
+  }
+  std::int64_t done = 0;
+  MachineTime reached{};
+  while (done < frames) {
+    ToneClockListener* listener = nullptr;
+    MachineTime tick_at{};
+    {
+      std::lock_guard lock(mutex_);
+      if (quit_) {
+        std::fill(out + done, out + frames, std::int16_t{0});
+        return;
+      }
+      std::int64_t n = frames - done;
+      if (listener_ != nullptr) {
+        // The tick must run while its time is still ahead of what the synth has committed to
+        // (it looks KernelHalfWidth samples past what it rendered).
+        const std::int64_t last_before_tick = SpeakerSynth::frames_until(next_tick_at_) -
+                                              SpeakerSynth::KernelHalfWidth - 1 -
+                                              synth_.frames_rendered();
+        n = std::clamp<std::int64_t>(last_before_tick, 0, n);
+      }
+      if (n > 0) {
+        feed_synth_locked();
+        synth_.render(out + done, static_cast<std::size_t>(n));
+        done += n;
+        continue;
+      }
+      listener = listener_;
+      tick_at = next_tick_at_;
+      next_tick_at_ += TonePeriod;
+      in_tick_ = true;
+    }
+    fire_tick(listener, tick_at, true);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    reached = stream_time(synth_.frames_rendered());
+    // Sequentially consistent with wake_at(): a waiter that set its time after this looked
+    // sees the new time itself.
+    stream_time_.store(reached);
+    quiet_frames_ = quiet_locked() ? quiet_frames_ + frames : 0;
+  }
+  if (reached >= wake_at_.load()) on_advance_(false);
+}
+
+void SoundClock::timer_thread() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    if (listener_ == nullptr) {
+      timer_cv_.wait(lock);
+      continue;
+    }
+    // Absolute deadlines from the start: late wake-ups never add up.
+    const auto deadline = start_ + to_nanoseconds(next_tick_at_);
+    if (Steady::now() < deadline) {
+      timer_cv_.wait_until(lock, deadline);
+      continue;
+    }
+    ToneClockListener* listener = listener_;
+    const MachineTime tick_at = next_tick_at_;
+    next_tick_at_ += TonePeriod;
+    in_tick_ = true;
+    lock.unlock();
+    fire_tick(listener, tick_at, false);
+    lock.lock();
+  }
+}
+
+}  // namespace vl

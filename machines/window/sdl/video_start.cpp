@@ -1,0 +1,65 @@
+#include "machines/window/sdl/video_start.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "machines/window/sdl/x11_watch.h"
+
+namespace vl {
+namespace {
+
+bool shows_nothing(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy";
+}
+
+void no_display(const std::string& why) {
+  std::fprintf(stderr,
+               "valounari: no display (%s): start it in a desktop session (DISPLAY or "
+               "WAYLAND_DISPLAY set), or play a key script with --headless\n",
+               why.c_str());
+}
+
+}  // namespace
+
+bool video_driver_asked(const char* asked, const char* driver) {
+  if (asked == nullptr || driver == nullptr) return false;
+  std::string_view rest(asked);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (name.size() == std::string_view(driver).size() &&
+        SDL_strncasecmp(name.data(), driver, name.size()) == 0)
+      return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+VideoStart start_video() {
+  VideoStart start;
+  start.events_ok = SDL_Init(SDL_INIT_EVENTS) == 0;
+  if (!start.events_ok) {
+    std::fprintf(stderr, "valounari: %s\n", SDL_GetError());
+    return start;
+  }
+  install_x11_handlers();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    no_display(SDL_GetError());
+    return start;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && shows_nothing(driver) &&
+      !video_driver_asked(SDL_getenv("SDL_VIDEODRIVER"), driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    no_display(std::string("SDL found none and fell back to its ") + driver + " driver");
+    return start;
+  }
+  start.video_ok = true;
+  return start;
+}
+
+}  // namespace vl

@@ -1,0 +1,476 @@
+// The window machine. Threads:
+//   main   SDL: events, keys (the keyboard handler runs here), the window and its picture;
+//   game   the program; every Machine call comes from here unless noted;
+//   sound  the audio callback (or a timer thread when muted): machine time and tone ticks.
+// Each protocol between them is a piece of its own, testable without SDL:
+//   FrameHandover    the game thread's newest picture, taken by the main thread;
+//   MainThreadCalls  the game thread asks the main thread to open and close the window;
+//   WakeCounter      keys, ticks, the clock and closing wake the game from wait() and delay();
+//   SoundClock       machine time and the tone ticks, off the audio device or a timer.
+// What is left here is SDL's side: events, keys and the view, on the main thread.
+#include "machines/window/sdl/window_machine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "machines/window/core/end_signals.h"
+#include "machines/window/core/frame_handover.h"
+#include "machines/window/core/host_console.h"
+#include "machines/window/core/key_recorder.h"
+#include "machines/window/core/latency_log.h"
+#include "machines/window/core/main_thread_calls.h"
+#include "machines/window/core/sound_clock.h"
+#include "machines/window/core/terminal_keys.h"
+#include "machines/window/core/wake_counter.h"
+#include "machines/window/core/wake_fd.h"
+#include "machines/window/sdl/key_reader.h"
+#include "machines/window/sdl/screenshot.h"
+#include "machines/window/sdl/sdl_audio_device.h"
+#include "machines/window/sdl/video_start.h"
+#include "machines/window/sdl/window_view.h"
+#include "machines/window/sdl/x11_watch.h"
+#include "platform/pc_keyboard.h"
+#include "platform/program_title.h"
+
+namespace vl {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// How long a read of the terminal (the key prompt with no window) waits before it looks at the
+// close again. wait() and delay() need no such cap: every key, tick, clock step they wait for and
+// the close wake them (WakeCounter).
+constexpr auto TerminalReadCap = std::chrono::milliseconds(20);
+// How much longer than the time left a delay sleeps when the sound stream's callback is to wake
+// it: the stream's time runs up to a block behind the wall clock.
+constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
+// A delay that starts this long after the last one ended starts afresh instead of catching up.
+constexpr MachineTime DelayRestart{TimerClockHz / 20};
+
+class WindowMachine final : public Machine, private KeyQueueObserver {
+ public:
+  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok, KeyRecorder* recorder)
+      : options_(options),
+        recorder_(recorder),
+        video_ok_(video_ok),
+        events_ok_(events_ok),
+        clock_(options.mute ? nullptr : make_sdl_audio_device(options.volume),
+               [this](bool ticked) { ticked ? wake_.count_tick() : wake_.time_moved(); }),
+        console_(options.printer_path),
+        calls_([this] { post_wake(); }) {
+    if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
+    // With no window the key prompt's key can only come from the terminal, if there is one.
+    if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
+    if (recorder_ != nullptr) queue_.set_observer(this);
+  }
+  // The sound thread calls back into this object: stop it before any member goes.
+  ~WindowMachine() override { clock_.stop(); }
+
+  std::string start_clock() { return clock_.start(); }
+
+  // --- Machine (game thread) ---
+  MachineTime now() const override { return clock_.now(); }
+  void wait(WaitFor why) override;
+  void delay(MachineTime duration) override;
+  bool enter_display() override { return calls_.call(MainThreadCalls::Call::enter); }
+  void present(const Frame& frame) override;
+  void restore_display() override { calls_.call(MainThreadCalls::Call::restore); }
+  void set_input_handler(InputHandler* handler) override {
+    if (handler == nullptr && terminal_) terminal_->restore();
+    std::lock_guard lock(handler_mutex_);
+    handler_ = handler;
+  }
+  KeyQueue& key_queue() override { return queue_; }
+  void speaker_off() override { clock_.change(SpeakerChange::Kind::off); }
+  void start_tone_clock(ToneClockListener* listener) override { clock_.start_tone_clock(listener); }
+  void stop_tone_clock() override { clock_.stop_tone_clock(); }
+  void console_write(std::string_view cp437) override { console_.write(cp437); }
+  // No window and no terminal: nothing could answer the key prompt, so it is left out.
+  bool console_redirected() const override {
+    return console_.redirected() || (!video_ok_ && !terminal_);
+  }
+  void bell() override { clock_.change(SpeakerChange::Kind::bell); }
+  void printer_write(std::string_view cp437) override { console_.print(cp437); }
+  void show_program_state(bool held, bool printer_echo) override {
+    state_.store((held ? 1 : 0) | (printer_echo ? 2 : 0));
+    post_wake();
+  }
+  std::optional<std::string> environment(const char* name) const override {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+
+  // --- the program's thread ---
+  void program_finished();
+  // --- the signal thread ---
+  void signal_close() {
+    signalled_.store(true);
+    post_wake();
+  }
+  // --- main thread ---
+  void main_loop();
+  void close_window() {
+    // SDL would wait for the gone window to be unmapped, for ever (spinning, once the server is
+    // gone): leave it to the exit. Ask the server first, so that a loss since the last request
+    // is known.
+    x11_check_connection();
+    if (x11_window_lost()) return view_.abandon();
+    view_.close();
+  }
+
+ private:
+  void post_wake();
+  // Sleeps until an event, a post_wake() or `timeout_ms`, and hands every waiting event to
+  // `on_event` (main thread).
+  template <class OnEvent>
+  void wait_events(int timeout_ms, OnEvent&& on_event);
+  // KeyQueueObserver, with --record: the game thread takes or empties the queue.
+  void popped() override { recorder_->popped(clock_.now()); }
+  void cleared(int count) override { recorder_->cleared(count); }
+  void handle(const SDL_Event& event);
+  void deliver(const std::vector<ReadKey>& keys);
+  void request_close();
+  void wait_terminal_key();
+  bool make_call(MainThreadCalls::Call call);
+  void show_picture();
+  void keep_picture_until_key();
+  void save_picture();
+
+  const WindowOptions options_;
+  KeyRecorder* const recorder_;  // null without --record
+  const bool video_ok_;
+  const bool events_ok_;
+  Uint32 wake_event_ = static_cast<Uint32>(-1);
+  WakeFd wake_fd_;    // what post_wake() raises for the main thread's wait on X
+  WakeCounter wake_;  // before clock_, whose threads signal it
+  SoundClock clock_;
+  HostConsole console_;
+  KeyQueue queue_;
+  std::unique_ptr<TerminalKeys> terminal_;  // game thread only
+  FrameHandover frames_;
+  MainThreadCalls calls_;
+
+  std::mutex handler_mutex_;  // held while the handler runs, so it can be taken away safely
+  InputHandler* handler_ = nullptr;
+
+  MachineTime delay_deadline_{};  // game thread only
+  std::atomic<bool> program_done_{false};
+  std::atomic<bool> signalled_{false};  // SIGINT, SIGTERM or SIGHUP came
+  std::atomic<int> state_{0};           // 1: held, 2: printer copy on; shown in the title
+
+  // Main thread only, but tested by the game thread too (set once, before it starts).
+  const std::unique_ptr<LatencyLog> latency_ = LatencyLog::from_environment();
+
+  // Main thread only.
+  WindowView view_;
+  KeyReader reader_;
+  Picture picture_;
+  bool closed_by_player_ = false;
+  bool keeping_picture_ = false;
+  int title_state_ = 0;
+};
+
+void WindowMachine::post_wake() {
+  if (!events_ok_) return;
+  SDL_Event event{};
+  event.type = wake_event_;
+  SDL_PushEvent(&event);
+  wake_fd_.raise();
+}
+
+template <class OnEvent>
+void WindowMachine::wait_events(int timeout_ms, OnEvent&& on_event) {
+  SDL_Event event;
+  // Once the window's connection is lost SDL's wait must not be used either: its wake-up message
+  // would go to the server that is gone. Then the wake-up alone is slept on.
+  const int x_fd = wake_fd_.ok() ? x11_connection_fd() : -1;
+  if (!wake_fd_.ok() || (x_fd < 0 && !x11_window_lost())) {
+    if (SDL_WaitEventTimeout(&event, timeout_ms) == 0) return;
+    on_event(event);
+  } else if (SDL_PollEvent(&event) != 0) {
+    on_event(event);
+  } else {
+    // Nothing queued, in SDL or in Xlib (the poll pumped both): sleep on the connection.
+    wake_fd_.wait(x_fd, timeout_ms);
+  }
+  while (SDL_PollEvent(&event) != 0) on_event(event);
+}
+
+void WindowMachine::wait_terminal_key() {
+  if (const auto byte = terminal_->read(TerminalReadCap)) queue_.push({*byte, 0});
+  if (wake_.closing()) throw MachineClosed{};
+}
+
+void WindowMachine::wait(WaitFor why) {
+  if (why == WaitFor::key_prompt && terminal_) return wait_terminal_key();
+  // Sleeps until a key, a tick it needs or the close: nothing else changes what the caller
+  // waits for.
+  wake_.wait_event(!waits_for_key(why), std::nullopt);
+  if (wake_.closing()) throw MachineClosed{};
+}
+
+void WindowMachine::delay(MachineTime duration) {
+  // One running deadline, so a long run of short delays lasts as long as their sum.
+  const MachineTime start = now();
+  if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
+  delay_deadline_ += duration;
+  // Machine time moves with the sound stream: the clock's thread wakes us once it reaches the
+  // deadline (not at every block), and the timed wake is only a guard. With the monotonic clock
+  // the timed wake is the end of the delay.
+  const std::chrono::nanoseconds guard =
+      clock_.has_sound() ? StreamGuard : std::chrono::nanoseconds{};
+  for (;;) {
+    const std::uint64_t seen = wake_.generation();
+    if (wake_.closing()) break;
+    clock_.wake_at(delay_deadline_);
+    const MachineTime t = now();
+    if (t >= delay_deadline_) break;
+    wake_.wait_change(seen, Steady::now() + to_nanoseconds(delay_deadline_ - t) + guard);
+  }
+  clock_.wake_at(MachineTime::max());
+  if (wake_.closing()) throw MachineClosed{};
+}
+
+void WindowMachine::present(const Frame& frame) {
+  if (frames_.put(frame, latency_ ? Steady::now() : Steady::time_point{})) post_wake();
+}
+
+void WindowMachine::program_finished() {
+  clock_.stop_tone_clock();
+  program_done_.store(true, std::memory_order_release);
+  post_wake();
+}
+
+bool WindowMachine::make_call(MainThreadCalls::Call call) {
+  if (call == MainThreadCalls::Call::restore) {
+    if (options_.keep_picture && view_.is_open() && !closed_by_player_) {
+      if (frames_.dirty()) show_picture();
+      keeping_picture_ = true;  // closed once the program is over and a key comes
+      return true;
+    }
+    close_window();
+    return true;
+  }
+  if (closed_by_player_) return true;  // on its way out: no window, but no error either
+  if (!video_ok_) return false;
+  std::string error;
+  std::string note;
+  const bool opened = view_.open(options_.scale, options_.fullscreen, &error, &note);
+  if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
+  if (!opened) std::fprintf(stderr, "valounari: no window: %s\n", error.c_str());
+  if (opened) SDL_StartTextInput();
+  return opened;
+}
+
+void WindowMachine::request_close() {
+  if (closed_by_player_) return;
+  closed_by_player_ = true;
+  if (recorder_ != nullptr) recorder_->closed(clock_.now());
+  // Gone at once; the program ends on its next wait. Hiding waits for the server's answer, for
+  // ever once the server is gone: ask it first.
+  x11_check_connection();
+  if (!x11_window_lost()) view_.hide();
+  {
+    std::lock_guard lock(handler_mutex_);
+    if (handler_ != nullptr) handler_->on_close_request();
+  }
+  wake_.close();
+}
+
+void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
+  if (keys.empty()) return;
+  for (const ReadKey& key : keys) {
+    bool swallowed = false;
+    {
+      std::lock_guard lock(handler_mutex_);
+      if (handler_ != nullptr) swallowed = handler_->on_key(key.event);
+    }
+    const std::optional<KeyPair> pair =
+        !swallowed && key.to_queue ? translate_key(key.event) : std::nullopt;
+    // Told before the key goes in, so that the game cannot take it before the recorder knows it.
+    if (recorder_ != nullptr && key.event.down)
+      recorder_->key_down(clock_.now(), key.event, swallowed, pair);
+    if (pair && !queue_.push(*pair)) {
+      if (recorder_ != nullptr) recorder_->refused();
+      clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
+    }
+  }
+  wake_.count_keys(keys.size());
+}
+
+void WindowMachine::handle(const SDL_Event& event) {
+  if (latency_ && event.type == SDL_KEYDOWN && event.key.repeat == 0)
+    latency_->key_down(Steady::now());
+  if (event.type == SDL_QUIT || x11_window_destroyed(event)) {
+    request_close();
+  } else if (event.type == SDL_WINDOWEVENT) {
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        request_close();
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (!closed_by_player_) view_.redraw();
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<ReadKey> keys;
+  reader_.on_event(event, keys);
+  deliver(keys);
+}
+
+void WindowMachine::show_picture() {
+  const Steady::time_point drawn = frames_.take(picture_);
+  view_.show(picture_);
+  if (latency_) latency_->presented(drawn, Steady::now());
+}
+
+void WindowMachine::main_loop() {
+  Steady::time_point next_show{};
+  while (!program_done_.load(std::memory_order_acquire)) {
+    // Sleep until an event, or until the next picture may be shown. The game thread and the
+    // signal thread post a wake-up for everything the loop looks at. Without the X connection to
+    // sleep on (no window, not X11, the window lost) SDL's own wait is used, so look again every
+    // 100 ms then, and while the window is there once a second in case X cuts the connection in
+    // the middle of the wait (the window then counts as lost).
+    const bool window_there = view_.is_open() && !closed_by_player_ && !x11_window_lost();
+    int timeout_ms = window_there ? 1'000 : 100;
+    const bool dirty = view_.is_open() && !closed_by_player_ && frames_.dirty();
+    if (dirty) {
+      const auto until = next_show - Steady::now();
+      timeout_ms = static_cast<int>(
+          std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(until).count()));
+    }
+    if (events_ok_) {
+      wait_events(timeout_ms, [this](const SDL_Event& event) { handle(event); });
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<ReadKey> keys;
+    reader_.flush(keys);
+    deliver(keys);
+    if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
+    if (reader_.take_screenshot_request()) save_picture();
+    calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
+    if (signalled_.exchange(false) || x11_window_lost()) request_close();
+    if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
+      title_state_ = state;
+      view_.set_title(program_title((state & 1) != 0, (state & 2) != 0));
+    }
+
+    if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
+      show_picture();
+      // At most one picture per refresh; with vsync presenting paces itself and this only
+      // keeps a display that does not wait from spinning.
+      const std::int64_t period = view_.refresh_period_ns();
+      next_show = Steady::now() + std::chrono::nanoseconds(view_.has_vsync() ? period / 2 : period);
+    }
+  }
+  calls_.serve([this](MainThreadCalls::Call call) { return make_call(call); });
+  if (keeping_picture_) keep_picture_until_key();
+}
+
+void WindowMachine::save_picture() {
+  std::string error;
+  const std::string path = save_screenshot(picture_, pictures_folder(), &error);
+  if (path.empty()) {
+    std::fprintf(stderr, "valounari: no screenshot: %s\n", error.c_str());
+  } else {
+    std::fprintf(stderr, "valounari: screenshot %s\n", path.c_str());
+  }
+}
+
+void WindowMachine::keep_picture_until_key() {
+  view_.set_title("valounari (ended: press a key)");
+  bool done = false;
+  while (!done && !signalled_.load() && !x11_window_lost() && events_ok_) {
+    wait_events(100, [&](const SDL_Event& event) {
+      if (event.type == SDL_QUIT || x11_window_destroyed(event)) done = true;
+      if (event.type == SDL_KEYDOWN && event.key.repeat == 0) done = true;
+      if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          view_.redraw();
+      }
+    });
+  }
+  close_window();
+}
+
+}  // namespace
+
+int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+  std::unique_ptr<KeyRecorder> recorder;
+  if (!options.record_path.empty()) {
+    recorder = std::make_unique<KeyRecorder>(options.record_path);
+    std::string error;
+    if (!recorder->open(&error)) {
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  // The program blocked them before it loaded the window; SDL must not install its own.
+  block_end_signals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, "valounari");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "valounari");
+  const VideoStart video = start_video();
+  const bool events_ok = video.events_ok;
+  const bool video_ok = video.video_ok;
+
+  int status = 0;
+  {
+    WindowMachine machine(options, video_ok, events_ok, recorder.get());
+    const EndSignals signals([&machine] { machine.signal_close(); });
+    const std::string note = machine.start_clock();
+    if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
+
+    std::thread game([&] {
+      try {
+        status = program(machine);
+      } catch (const MachineClosed&) {
+        status = 0;
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "valounari: %s\n", e.what());
+        status = 70;
+      } catch (...) {
+        std::fprintf(stderr, "valounari: unexpected failure\n");
+        status = 70;
+      }
+      machine.program_finished();
+    });
+    machine.main_loop();
+    game.join();
+    machine.close_window();
+  }
+  if (recorder) {
+    std::string error;
+    if (!recorder->finish(&error)) {
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+      status = 2;
+    }
+  }
+  // SDL's video cannot close a window another client destroyed (nor one whose connection is gone)
+  // without waiting for ever: the exit gives it all back. A server gone since the last request
+  // is found first: Xlib would end the process with status 1 as SDL closes its other connection.
+  x11_check_connection();
+  if (!x11_window_lost()) SDL_Quit();
+  return status;
+}
+
+}  // namespace vl

@@ -1,0 +1,56 @@
+// The window that shows the 640 x 480 indexed picture: integer-scaled, square pixels, black bars.
+// Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "machines/window/core/frame_handover.h"
+#include "platform/machine.h"
+
+namespace vl {
+
+class WindowView {
+ public:
+  WindowView() = default;
+  ~WindowView() { close(); }
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  // `scale` 0 takes the largest whole scale that fits the desktop; a larger one than fits is cut
+  // down to it, with `note` set to say so. False (with `error` set) when no window can be had.
+  bool open(int scale, bool fullscreen, std::string* error, std::string* note);
+  void close();
+  // Forgets the window without a call to SDL (its display connection is gone).
+  void abandon() {
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+  bool is_open() const { return window_ != nullptr; }
+  void toggle_fullscreen();
+  void set_title(const std::string& title);
+  void hide();
+
+  // Expands the picture through its palette and shows it; with vsync this waits for the display.
+  void show(const Picture& picture);
+  // Shows the last picture again (after the window was exposed or resized).
+  void redraw();
+  // Whether presenting waits for the display's refresh by itself.
+  bool has_vsync() const { return vsync_; }
+  // The display's refresh period in nanoseconds (60 Hz when it does not say).
+  std::int64_t refresh_period_ns() const;
+
+ private:
+  void show_pointer_by_mode();
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool vsync_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace vl
