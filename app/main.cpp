@@ -30,22 +30,27 @@ void complain(const Parts&... parts) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// The key script in `path`; false after a message on standard error.
+bool load_key_script(const std::string& path, vl::KeyScript* script) {
+  std::string text, error;
+  if (!vl::read_key_script(path, &text, &error)) {
+    complain(error);
+    return false;
+  }
+  try {
+    *script = vl::parse_key_script(text);
+  } catch (const vl::KeyScriptError& e) {
+    complain(path, ": ", e.what());
+    return false;
+  }
+  return true;
+}
+
 int run_headless(const vl::Options& options) {
   vl::KeyScript script;
-  if (!options.keys.empty()) {
-    std::string text, error;
-    if (!vl::read_key_script(options.keys, &text, &error)) {
-      complain(error);
-      return UsageStatus;
-    }
-    try {
-      script = vl::parse_key_script(text);
-    } catch (const vl::KeyScriptError& e) {
-      complain(options.keys, ": ", e.what());
-      return UsageStatus;
-    }
-  }
-  vl::HeadlessMachine machine(std::move(script), options.redirected);
+  if (!options.keys.empty() && !load_key_script(options.keys, &script)) return UsageStatus;
+  const bool redirected = options.redirected || script.redirected();
+  vl::HeadlessMachine machine(std::move(script), redirected);
   machine.set_echo_console(true);
   machine.set_keep_last_picture(!options.screenshot.empty() || !options.screen_text.empty());
   if (const char* no87 = std::getenv("NO87")) machine.set_environment("NO87", no87);
@@ -94,6 +99,12 @@ int run(int argc, char** argv) {
   window.keep_picture = options->keep_picture;
   window.record_path = options->record;
   window.printer_path = options->printer;
+  if (!options->replay.empty()) {
+    window.replay.emplace();
+    if (!load_key_script(options->replay, &*window.replay)) return UsageStatus;
+    window.replay_speed = options->replay_speed;
+    window.keep_picture = true;  // the replay's last picture stays until a key or a close
+  }
   return vl::open_window(window, [](vl::Machine& machine) { return vl::run_program(machine); });
 #else
   complain("built without the window; use --headless");

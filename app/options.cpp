@@ -20,6 +20,9 @@ const char* const UsageText =
     "  --keep-picture     after the end, keep the last picture until a key or close\n"
     "  --record FILE      write the keys played, with their times, as a key script\n"
     "                     that --headless --keys FILE replays\n"
+    "  --replay FILE|-    play a key script in the window, in real time; Space holds\n"
+    "                     and resumes it, the player's other keys do not reach the game\n"
+    "  --replay-speed X   the replay's speed, 0.25 to 16 times real time (default 1)\n"
     "Keys: Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock) breaks; Pause (Ctrl+Num Lock)\n"
     "      holds until the next key; Ctrl+PrtSc switches the printer copy; Alt+Enter\n"
     "      full screen; Ctrl+Alt+S saves the picture as PNG in the pictures folder.\n"
@@ -57,13 +60,15 @@ bool known(const std::string& name) {
 bool takes_value(const std::string& name) {
   return name == "--keys" || name == "--screenshot" || name == "--screen-text" ||
          name == "--tone-log" || name == "--wav" || name == "--scale" || name == "--printer" ||
-         name == "--volume" || name == "--record";
+         name == "--volume" || name == "--record" || name == "--replay" ||
+         name == "--replay-speed";
 }
 
 }  // namespace
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string* error) {
   Options options;
+  bool speed_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     if (name == "--") {
@@ -141,6 +146,18 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       options.keep_picture = true;
     } else if (name == "--record") {
       options.record = value;
+    } else if (name == "--replay") {
+      options.replay = value;
+    } else if (name == "--replay-speed") {
+      double speed = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), speed);
+      if (ec != std::errc{} || end != value.data() + value.size() || !(speed >= 0.25) ||
+          !(speed <= 16)) {
+        *error = "--replay-speed needs a number from 0.25 to 16";
+        return std::nullopt;
+      }
+      options.replay_speed = speed;
+      speed_given = true;
     } else {
       *error = "unknown option '" + args[i] + "' (see --help)";
       return std::nullopt;
@@ -160,10 +177,19 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   }
   if (options.headless &&
       (options.scale != 0 || options.fullscreen || options.mute || options.volume != 100 ||
-       options.keep_picture || !options.record.empty())) {
+       options.keep_picture || !options.record.empty() || !options.replay.empty() ||
+       speed_given)) {
     *error =
-        "--scale, --fullscreen, --mute, --volume, --keep-picture and --record are for the "
-        "window, not --headless";
+        "--scale, --fullscreen, --mute, --volume, --keep-picture, --record, --replay and "
+        "--replay-speed are for the window, not --headless";
+    return std::nullopt;
+  }
+  if (speed_given && options.replay.empty()) {
+    *error = "--replay-speed needs --replay";
+    return std::nullopt;
+  }
+  if (!options.record.empty() && !options.replay.empty()) {
+    *error = "--record and --replay cannot be combined (the replay's keys are its script)";
     return std::nullopt;
   }
   return options;

@@ -25,6 +25,8 @@ struct Options {
   int volume = 100;  // percent of the full sound
   bool keep_picture = false;
   std::string record;  // where the played keys go, as a key script
+  std::string replay;  // a key script to play in the window, "-" for standard input
+  double replay_speed = 1.0;
   // Both.
   std::string printer;
 };

@@ -470,6 +470,9 @@ KeyScript parse_key_script(std::string_view text) {
     } else if (command == "idle") {
       if (!argument.empty()) fail(line, "idle takes no argument");
       add(ItemKind::idle);
+    } else if (command == "redirected") {
+      if (!argument.empty()) fail(line, "redirected takes no argument");
+      script.redirected_ = true;
     } else if (command == "snap") {
       if (argument.empty()) fail(line, "snap needs a file name");
       const std::size_t first = script.text_.size();

@@ -30,6 +30,7 @@
 #include "machines/window/core/key_recorder.h"
 #include "machines/window/core/latency_log.h"
 #include "machines/window/core/main_thread_calls.h"
+#include "machines/window/core/replay_feed.h"
 #include "machines/window/core/sound_clock.h"
 #include "machines/window/core/terminal_keys.h"
 #include "machines/window/core/wake_counter.h"
@@ -40,6 +41,8 @@
 #include "machines/window/sdl/video_start.h"
 #include "machines/window/sdl/window_view.h"
 #include "machines/window/sdl/x11_watch.h"
+#include "platform/output/png_writer.h"
+#include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
 
@@ -73,6 +76,10 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
     // With no window the key prompt's key can only come from the terminal, if there is one.
     if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
     if (recorder_ != nullptr) queue_.set_observer(this);
+    if (options.replay) {
+      replay_ = std::make_unique<ReplayFeed>(*options.replay);
+      clock_.set_pace(options.replay_speed);
+    }
   }
   // The sound thread calls back into this object: stop it before any member goes.
   ~WindowMachine() override { clock_.stop(); }
@@ -85,7 +92,12 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   void delay(MachineTime duration) override;
   bool enter_display() override { return calls_.call(MainThreadCalls::Call::enter); }
   void present(const Frame& frame) override;
-  void restore_display() override { calls_.call(MainThreadCalls::Call::restore); }
+  void restore_display() override {
+    // A replay's snaps after the end still show the last picture.
+    if (replay_ && shown_frame_ != nullptr) kept_frame_ = std::make_unique<Frame>(*shown_frame_);
+    shown_frame_ = nullptr;
+    calls_.call(MainThreadCalls::Call::restore);
+  }
   void set_input_handler(InputHandler* handler) override {
     if (handler == nullptr && terminal_) terminal_->restore();
     std::lock_guard lock(handler_mutex_);
@@ -98,12 +110,16 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   void console_write(std::string_view cp437) override { console_.write(cp437); }
   // No window and no terminal: nothing could answer the key prompt, so it is left out.
   bool console_redirected() const override {
-    return console_.redirected() || (!video_ok_ && !terminal_);
+    return console_.redirected() || (!video_ok_ && !terminal_) ||
+           (options_.replay && options_.replay->redirected());
   }
   void bell() override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) override { console_.print(cp437); }
   void show_program_state(bool held, bool printer_echo) override {
-    state_.store((held ? 1 : 0) | (printer_echo ? 2 : 0));
+    const int bits = (held ? 1 : 0) | (printer_echo ? 2 : 0);
+    int old = state_.load();
+    while (!state_.compare_exchange_weak(old, (old & 4) | bits)) {
+    }
     post_wake();
   }
   std::optional<std::string> environment(const char* name) const override {
@@ -147,6 +163,16 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   void show_picture();
   void keep_picture_until_key();
   void save_picture();
+  // --replay, on the game thread.
+  void replay_wait(WaitFor why);
+  void replay_delay(MachineTime duration);
+  // Runs the steps due now for a program that waits so; whether any ran.
+  bool replay_steps(ReplayFeed::Waiting waiting);
+  void replay_step(const KeyScript::Step& step);
+  [[noreturn]] void end_replay();
+  std::chrono::nanoseconds real_span(MachineTime span) const;
+  // --replay, on the main thread: the player's key `event` holds or resumes the replay.
+  void replay_key(const KeyEvent& event);
 
   const WindowOptions options_;
   KeyRecorder* const recorder_;  // null without --record
@@ -166,9 +192,16 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   InputHandler* handler_ = nullptr;
 
   MachineTime delay_deadline_{};  // game thread only
+
+  // --replay: the script (game thread), the picture its snaps show (game thread) and the errors
+  // met writing them (read once the game thread is over).
+  std::unique_ptr<ReplayFeed> replay_;
+  const Frame* shown_frame_ = nullptr;
+  std::unique_ptr<Frame> kept_frame_;
+  std::vector<std::string> snap_errors_;
   std::atomic<bool> program_done_{false};
   std::atomic<bool> signalled_{false};  // SIGINT, SIGTERM or SIGHUP came
-  std::atomic<int> state_{0};           // 1: held, 2: printer copy on; shown in the title
+  std::atomic<int> state_{0};  // 1: held, 2: printer copy on, 4: replay held; shown in the title
 
   // Main thread only, but tested by the game thread too (set once, before it starts).
   const std::unique_ptr<LatencyLog> latency_ = LatencyLog::from_environment();
@@ -180,6 +213,10 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   bool closed_by_player_ = false;
   bool keeping_picture_ = false;
   int title_state_ = 0;
+
+ public:
+  // Read once the game thread is over.
+  const std::vector<std::string>& snap_errors() const { return snap_errors_; }
 };
 
 void WindowMachine::post_wake() {
@@ -214,6 +251,7 @@ void WindowMachine::wait_terminal_key() {
 }
 
 void WindowMachine::wait(WaitFor why) {
+  if (replay_) return replay_wait(why);
   if (why == WaitFor::key_prompt && terminal_) return wait_terminal_key();
   // Sleeps until a key, a tick it needs or the close: nothing else changes what the caller
   // waits for.
@@ -222,6 +260,7 @@ void WindowMachine::wait(WaitFor why) {
 }
 
 void WindowMachine::delay(MachineTime duration) {
+  if (replay_) return replay_delay(duration);
   // One running deadline, so a long run of short delays lasts as long as their sum.
   const MachineTime start = now();
   if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
@@ -244,7 +283,106 @@ void WindowMachine::delay(MachineTime duration) {
 }
 
 void WindowMachine::present(const Frame& frame) {
+  shown_frame_ = &frame;
   if (frames_.put(frame, latency_ ? Steady::now() : Steady::time_point{})) post_wake();
+}
+
+std::chrono::nanoseconds WindowMachine::real_span(MachineTime span) const {
+  const double speed = options_.replay_speed;
+  return std::chrono::nanoseconds(
+      static_cast<std::int64_t>(static_cast<double>(to_nanoseconds(span).count()) / speed));
+}
+
+void WindowMachine::replay_step(const KeyScript::Step& step) {
+  if (step.kind == KeyScript::Kind::snap) {
+    static const Frame blank;
+    const Frame& frame = shown_frame_ != nullptr ? *shown_frame_ : kept_frame_ ? *kept_frame_ : blank;
+    std::string error;
+    if (!write_png(std::string(step.file), frame, &error))
+      snap_errors_.push_back("line " + std::to_string(step.line) + ": " + error);
+    return;
+  }
+  if (step.kind != KeyScript::Kind::press) return;
+  // As the headless machine presses it: through the keyboard handler, then into the queue, which
+  // had room for it (a press waits while it is full).
+  for (const KeyEvent& event : press_events(step.chord)) {
+    {
+      std::lock_guard lock(handler_mutex_);
+      if (handler_ != nullptr && handler_->on_key(event)) continue;
+    }
+    if (const auto pair = translate_key(event)) queue_.push(*pair);
+  }
+}
+
+bool WindowMachine::replay_steps(ReplayFeed::Waiting waiting) {
+  bool any = false;
+  for (;;) {
+    const MachineTime at = replay_->next_time(waiting, queue_);
+    const auto step = replay_->take(now(), waiting, queue_);
+    if (!step) return any;
+    replay_step(*step);
+    any = true;
+    // A wait answers the steps of one moment, as the headless machine's does; a held program
+    // looks at each key on its own. A delay takes all that fall in it.
+    if (waiting.held) return true;
+    waiting.first = false;
+    if (waiting.until == ReplayFeed::Never) waiting.until = at;
+  }
+}
+
+[[noreturn]] void WindowMachine::end_replay() {
+  {
+    std::lock_guard lock(handler_mutex_);
+    if (handler_ != nullptr) handler_->on_close_request();
+  }
+  wake_.close();
+  throw MachineClosed{};
+}
+
+void WindowMachine::replay_wait(WaitFor why) {
+  ReplayFeed::Waiting waiting;
+  waiting.for_key = waits_for_key(why);
+  waiting.held = why == WaitFor::held;
+  for (;;) {
+    if (wake_.closing()) throw MachineClosed{};
+    const std::uint64_t seen = wake_.generation();
+    if (replay_steps(waiting)) return;
+    const MachineTime due = replay_->next_time(waiting, queue_);
+    // Nothing in the script can answer this wait: the replay is over, as a headless run ends.
+    if (due == ReplayFeed::Never && waiting.for_key) end_replay();
+    auto until = Steady::now() + std::chrono::seconds(1);
+    if (due != ReplayFeed::Never) {
+      clock_.wake_at(due);
+      const MachineTime t = now();
+      if (t >= due) continue;
+      until = Steady::now() + real_span(due - t) + StreamGuard;
+    }
+    const bool changed = wake_.wait_change(seen, until);
+    clock_.wake_at(MachineTime::max());
+    // A tick may be what the program waits for; a key wait is answered only by the script.
+    if (changed && !waiting.for_key) return;
+  }
+}
+
+void WindowMachine::replay_delay(MachineTime duration) {
+  const MachineTime start = now();
+  if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
+  delay_deadline_ += duration;
+  ReplayFeed::Waiting waiting;
+  waiting.until = delay_deadline_;
+  for (;;) {
+    const std::uint64_t seen = wake_.generation();
+    if (wake_.closing()) break;
+    replay_steps(waiting);
+    const MachineTime due = std::min(replay_->next_time(waiting, queue_), delay_deadline_);
+    clock_.wake_at(due);
+    const MachineTime t = now();
+    if (t >= delay_deadline_) break;
+    if (t >= due) continue;
+    wake_.wait_change(seen, Steady::now() + real_span(due - t) + StreamGuard);
+  }
+  clock_.wake_at(MachineTime::max());
+  if (wake_.closing()) throw MachineClosed{};
 }
 
 void WindowMachine::program_finished() {
@@ -271,6 +409,7 @@ bool WindowMachine::make_call(MainThreadCalls::Call call) {
   if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
   if (!opened) std::fprintf(stderr, "valounari: no window: %s\n", error.c_str());
   if (opened) SDL_StartTextInput();
+  if (opened && replay_) view_.set_title(replay_title(false, false, false));
   return opened;
 }
 
@@ -289,8 +428,20 @@ void WindowMachine::request_close() {
   wake_.close();
 }
 
+void WindowMachine::replay_key(const KeyEvent& event) {
+  const bool plain = !event.mods.ctrl && !event.mods.alt && !event.mods.shift;
+  if (!event.down || event.scan != scan::Space || event.extended || !plain) return;
+  clock_.hold(!clock_.held());
+  state_.fetch_xor(4);
+  wake_.time_moved();
+}
+
 void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
   if (keys.empty()) return;
+  if (replay_) {
+    for (const ReadKey& key : keys) replay_key(key.event);
+    return;
+  }
   for (const ReadKey& key : keys) {
     bool swallowed = false;
     {
@@ -369,7 +520,8 @@ void WindowMachine::main_loop() {
     if (signalled_.exchange(false) || x11_window_lost()) request_close();
     if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
       title_state_ = state;
-      view_.set_title(program_title((state & 1) != 0, (state & 2) != 0));
+      view_.set_title(replay_ ? replay_title((state & 4) != 0, (state & 1) != 0, (state & 2) != 0)
+                              : program_title((state & 1) != 0, (state & 2) != 0));
     }
 
     if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
@@ -395,7 +547,8 @@ void WindowMachine::save_picture() {
 }
 
 void WindowMachine::keep_picture_until_key() {
-  view_.set_title("valounari (ended: press a key)");
+  view_.set_title(replay_ ? "valounari replay (ended: press a key)"
+                          : "valounari (ended: press a key)");
   bool done = false;
   while (!done && !signalled_.load() && !x11_window_lost() && events_ok_) {
     wait_events(100, [&](const SDL_Event& event) {
@@ -457,6 +610,9 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
     machine.main_loop();
     game.join();
     machine.close_window();
+    for (const std::string& error : machine.snap_errors())
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+    if (!machine.snap_errors().empty()) status = 2;
   }
   if (recorder) {
     std::string error;
