@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -109,9 +110,11 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   void stop_tone_clock() override { clock_.stop_tone_clock(); }
   void console_write(std::string_view cp437) override { console_.write(cp437); }
   // No window and no terminal: nothing could answer the key prompt, so it is left out.
+  // A replay counts what its script says, whatever its own standard output is, so that it shows
+  // what the run it replays showed.
   bool console_redirected() const override {
-    return console_.redirected() || (!video_ok_ && !terminal_) ||
-           (options_.replay && options_.replay->redirected());
+    if (options_.replay) return options_.replay->redirected();
+    return console_.redirected() || (!video_ok_ && !terminal_);
   }
   void bell() override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) override { console_.print(cp437); }
@@ -288,9 +291,14 @@ void WindowMachine::present(const Frame& frame) {
 }
 
 std::chrono::nanoseconds WindowMachine::real_span(MachineTime span) const {
+  // With the sound stream the clock's thread wakes the waiter at the time, and this is only a
+  // guard; with the monotonic clock it is the wake itself.
+  const std::chrono::nanoseconds guard =
+      clock_.has_sound() ? StreamGuard : std::chrono::nanoseconds{};
   const double speed = options_.replay_speed;
-  return std::chrono::nanoseconds(
-      static_cast<std::int64_t>(static_cast<double>(to_nanoseconds(span).count()) / speed));
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(
+             std::ceil(static_cast<double>(to_nanoseconds(span).count()) / speed))) +
+         guard;
 }
 
 void WindowMachine::replay_step(const KeyScript::Step& step) {
@@ -355,7 +363,7 @@ void WindowMachine::replay_wait(WaitFor why) {
       clock_.wake_at(due);
       const MachineTime t = now();
       if (t >= due) continue;
-      until = Steady::now() + real_span(due - t) + StreamGuard;
+      until = Steady::now() + real_span(due - t);
     }
     const bool changed = wake_.wait_change(seen, until);
     clock_.wake_at(MachineTime::max());
@@ -379,7 +387,7 @@ void WindowMachine::replay_delay(MachineTime duration) {
     const MachineTime t = now();
     if (t >= delay_deadline_) break;
     if (t >= due) continue;
-    wake_.wait_change(seen, Steady::now() + real_span(due - t) + StreamGuard);
+    wake_.wait_change(seen, Steady::now() + real_span(due - t));
   }
   clock_.wake_at(MachineTime::max());
   if (wake_.closing()) throw MachineClosed{};
@@ -590,6 +598,7 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
   {
     WindowMachine machine(options, video_ok, events_ok, recorder.get());
     const EndSignals signals([&machine] { machine.signal_close(); });
+    if (recorder && machine.console_redirected()) recorder->note_redirected();
     const std::string note = machine.start_clock();
     if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
 
