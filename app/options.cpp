@@ -60,8 +60,7 @@ bool known(const std::string& name) {
 bool takes_value(const std::string& name) {
   return name == "--keys" || name == "--screenshot" || name == "--screen-text" ||
          name == "--tone-log" || name == "--wav" || name == "--scale" || name == "--printer" ||
-         name == "--volume" || name == "--record" || name == "--replay" ||
-         name == "--replay-speed";
+         name == "--volume" || name == "--record" || name == "--replay" || name == "--replay-speed";
 }
 
 }  // namespace
@@ -177,8 +176,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   }
   if (options.headless &&
       (options.scale != 0 || options.fullscreen || options.mute || options.volume != 100 ||
-       options.keep_picture || !options.record.empty() || !options.replay.empty() ||
-       speed_given)) {
+       options.keep_picture || !options.record.empty() || !options.replay.empty() || speed_given)) {
     *error =
         "--scale, --fullscreen, --mute, --volume, --keep-picture, --record, --replay and "
         "--replay-speed are for the window, not --headless";

@@ -7,7 +7,8 @@ namespace vl {
 std::chrono::nanoseconds PacedClock::elapsed(Steady::time_point t) const {
   if (held_ || t <= since_) return base_;
   const auto real = std::chrono::duration<double, std::nano>(t - since_);
-  return base_ + std::chrono::nanoseconds(static_cast<std::int64_t>(std::floor(real.count() * speed_)));
+  return base_ +
+         std::chrono::nanoseconds(static_cast<std::int64_t>(std::floor(real.count() * speed_)));
 }
 
 void PacedClock::hold(bool held, Steady::time_point t) {

@@ -26,7 +26,7 @@ class PacedClock {
  private:
   double speed_ = 1.0;
   bool held_ = false;
-  Steady::time_point since_{};     // the last start, hold or release
+  Steady::time_point since_{};       // the last start, hold or release
   std::chrono::nanoseconds base_{};  // the paced time then
 };
 

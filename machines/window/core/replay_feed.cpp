@@ -5,7 +5,9 @@
 
 namespace vl {
 
-ReplayFeed::ReplayFeed(KeyScript script) : script_(std::move(script)) { settle(); }
+ReplayFeed::ReplayFeed(KeyScript script) : script_(std::move(script)) {
+  settle();
+}
 
 void ReplayFeed::settle() {
   while (!script_.at_end() && script_.kind() == KeyScript::Kind::wait) {

@@ -23,9 +23,9 @@ class ReplayFeed {
 
   // How the program waits when it asks.
   struct Waiting {
-    bool for_key = false;      // waits_for_key(): the only place `idle` happens
-    bool held = false;         // the held program's wait: a press needs no room
-    bool first = true;         // nothing has happened yet in this wait
+    bool for_key = false;       // waits_for_key(): the only place `idle` happens
+    bool held = false;          // the held program's wait: a press needs no room
+    bool first = true;          // nothing has happened yet in this wait
     MachineTime until = Never;  // a delay's end: nothing after it happens in this delay
   };
 
@@ -46,9 +46,9 @@ class ReplayFeed {
   void settle();
 
   KeyScript script_;
-  MachineTime due_{};         // when the step at the cursor is due by the script's waits
-  bool needs_room_ = false;   // the step at the cursor is a press that needs room
-  bool held_back_ = false;    // it was due once but could not happen then
+  MachineTime due_{};        // when the step at the cursor is due by the script's waits
+  bool needs_room_ = false;  // the step at the cursor is a press that needs room
+  bool held_back_ = false;   // it was due once but could not happen then
 };
 
 }  // namespace vl

@@ -140,7 +140,7 @@ class SoundClock {
   Steady::time_point park_wall_{};   // when it parked
   std::thread timer_;
 
-  bool paced_ = false;  // set once, before start()
+  bool paced_ = false;             // set once, before start()
   mutable std::mutex pace_mutex_;  // pace_; taken after mutex_ when both are
   PacedClock pace_;
   double paced_carry_ = 0;             // audio thread: the part of a frame of machine time owed

@@ -304,7 +304,9 @@ std::chrono::nanoseconds WindowMachine::real_span(MachineTime span) const {
 void WindowMachine::replay_step(const KeyScript::Step& step) {
   if (step.kind == KeyScript::Kind::snap) {
     static const Frame blank;
-    const Frame& frame = shown_frame_ != nullptr ? *shown_frame_ : kept_frame_ ? *kept_frame_ : blank;
+    const Frame& frame = shown_frame_ != nullptr ? *shown_frame_
+                         : kept_frame_           ? *kept_frame_
+                                                 : blank;
     std::string error;
     if (!write_png(std::string(step.file), frame, &error))
       snap_errors_.push_back("line " + std::to_string(step.line) + ": " + error);
