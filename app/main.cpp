@@ -30,25 +30,13 @@ void complain(const Parts&... parts) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// The key script in `path`; false after a message on standard error.
-bool load_key_script(const std::string& path, vl::KeyScript* script) {
-  std::string text, error;
-  if (!vl::read_key_script(path, &text, &error)) {
-    complain(error);
-    return false;
-  }
-  try {
-    *script = vl::parse_key_script(text);
-  } catch (const vl::KeyScriptError& e) {
-    complain(path, ": ", e.what());
-    return false;
-  }
-  return true;
-}
-
 int run_headless(const vl::Options& options) {
   vl::KeyScript script;
-  if (!options.keys.empty() && !load_key_script(options.keys, &script)) return UsageStatus;
+  if (std::string error;
+      !options.keys.empty() && !vl::load_key_script(options.keys, &script, &error)) {
+    complain(error);
+    return UsageStatus;
+  }
   const bool redirected = options.redirected || script.redirected();
   vl::HeadlessMachine machine(std::move(script), redirected);
   machine.set_echo_console(true);
@@ -57,13 +45,7 @@ int run_headless(const vl::Options& options) {
 
   const int status = vl::run_program(machine);
 
-  vl::HeadlessOutputs outputs;
-  outputs.screenshot = options.screenshot;
-  outputs.screen_text = options.screen_text;
-  outputs.tone_log = options.tone_log;
-  outputs.wav = options.wav;
-  outputs.printer = options.printer;
-  const std::vector<std::string> errors = vl::write_outputs(machine, outputs);
+  const std::vector<std::string> errors = vl::write_outputs(machine, options);
   for (const std::string& e : errors) complain(e);
   return errors.empty() ? status : UsageStatus;
 }
@@ -82,7 +64,7 @@ int run(int argc, char** argv) {
     return UsageStatus;
   }
   if (options->help) {
-    std::fputs(vl::UsageText, stdout);
+    std::fputs(vl::usage_text().c_str(), stdout);
     return 0;
   }
   if (options->version) {
@@ -91,21 +73,7 @@ int run(int argc, char** argv) {
   }
   if (options->headless) return run_headless(*options);
 #ifdef VL_HAVE_WINDOW
-  vl::WindowOptions window;
-  window.scale = options->scale;
-  window.fullscreen = options->fullscreen;
-  window.mute = options->mute;
-  window.volume = options->volume;
-  window.keep_picture = options->keep_picture;
-  window.record_path = options->record;
-  window.printer_path = options->printer;
-  if (!options->replay.empty()) {
-    window.replay.emplace();
-    if (!load_key_script(options->replay, &*window.replay)) return UsageStatus;
-    window.replay_speed = options->replay_speed;
-    window.keep_picture = true;  // the replay's last picture stays until a key or a close
-  }
-  return vl::open_window(window, [](vl::Machine& machine) { return vl::run_program(machine); });
+  return vl::open_window(*options, [](vl::Machine& machine) { return vl::run_program(machine); });
 #else
   complain("built without the window; use --headless");
   return UsageStatus;

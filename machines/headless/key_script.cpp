@@ -487,6 +487,18 @@ KeyScript parse_key_script(std::string_view text) {
   return script;
 }
 
+bool load_key_script(const std::string& path, KeyScript* script, std::string* error) {
+  std::string text;
+  if (!read_key_script(path, &text, error)) return false;
+  try {
+    *script = parse_key_script(text);
+  } catch (const KeyScriptError& e) {
+    *error = path + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
 bool read_key_script(const std::string& path, std::string* text, std::string* error) {
   auto fail_with = [&](const std::string& reason) {
     if (error) *error = path + ": " + reason;

@@ -105,5 +105,8 @@ KeyScript parse_key_script(std::string_view text);
 // The script in `path` ("-": standard input), at most MaxKeyScriptBytes. On failure returns
 // false with "path: reason" in `error`.
 bool read_key_script(const std::string& path, std::string* text, std::string* error);
+// read_key_script and parse_key_script: on failure false with "path: reason" or
+// "path: line N: reason" in `error`.
+bool load_key_script(const std::string& path, KeyScript* script, std::string* error);
 
 }  // namespace vl

@@ -64,21 +64,24 @@ constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 class WindowMachine final : public Machine, private KeyQueueObserver {
  public:
-  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok, KeyRecorder* recorder)
+  // `replay`: the script of --replay, or null.
+  WindowMachine(const Options& options, bool video_ok, bool events_ok, KeyRecorder* recorder,
+                const KeyScript* replay)
       : options_(options),
         recorder_(recorder),
         video_ok_(video_ok),
         events_ok_(events_ok),
         clock_(options.mute ? nullptr : make_sdl_audio_device(options.volume),
                [this](bool ticked) { ticked ? wake_.count_tick() : wake_.time_moved(); }),
-        console_(options.printer_path),
+        console_(options.printer),
         calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
     // With no window the key prompt's key can only come from the terminal, if there is one.
     if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
     if (recorder_ != nullptr) queue_.set_observer(this);
-    if (options.replay) {
-      replay_ = std::make_unique<ReplayFeed>(*options.replay);
+    if (replay != nullptr) {
+      replay_ = std::make_unique<ReplayFeed>(*replay);
+      replay_redirected_ = replay->redirected();
       clock_.set_pace(options.replay_speed);
     }
   }
@@ -113,7 +116,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   // A replay counts what its script says, whatever its own standard output is, so that it shows
   // what the run it replays showed.
   bool console_redirected() const override {
-    if (options_.replay) return options_.replay->redirected();
+    if (replay_) return replay_redirected_;
     return console_.redirected() || (!video_ok_ && !terminal_);
   }
   void bell() override { clock_.change(SpeakerChange::Kind::bell); }
@@ -177,7 +180,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   // --replay, on the main thread: the player's key `event` holds or resumes the replay.
   void replay_key(const KeyEvent& event);
 
-  const WindowOptions options_;
+  const Options options_;
   KeyRecorder* const recorder_;  // null without --record
   const bool video_ok_;
   const bool events_ok_;
@@ -199,6 +202,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   // --replay: the script (game thread), the picture its snaps show (game thread) and the errors
   // met writing them (read once the game thread is over).
   std::unique_ptr<ReplayFeed> replay_;
+  bool replay_redirected_ = false;
   const Frame* shown_frame_ = nullptr;
   std::unique_ptr<Frame> kept_frame_;
   std::vector<std::string> snap_errors_;
@@ -403,7 +407,8 @@ void WindowMachine::program_finished() {
 
 bool WindowMachine::make_call(MainThreadCalls::Call call) {
   if (call == MainThreadCalls::Call::restore) {
-    if (options_.keep_picture && view_.is_open() && !closed_by_player_) {
+    // A replay keeps its last picture, as --keep-picture does.
+    if ((options_.keep_picture || replay_) && view_.is_open() && !closed_by_player_) {
       if (frames_.dirty()) show_picture();
       keeping_picture_ = true;  // closed once the program is over and a key comes
       return true;
@@ -577,10 +582,18 @@ void WindowMachine::keep_picture_until_key() {
 
 }  // namespace
 
-int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+int run_in_window(const Options& options, const std::function<int(Machine&)>& program) {
+  std::optional<KeyScript> replay;
+  if (!options.replay.empty()) {
+    std::string error;
+    if (!load_key_script(options.replay, &replay.emplace(), &error)) {
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+      return 2;
+    }
+  }
   std::unique_ptr<KeyRecorder> recorder;
-  if (!options.record_path.empty()) {
-    recorder = std::make_unique<KeyRecorder>(options.record_path);
+  if (!options.record.empty()) {
+    recorder = std::make_unique<KeyRecorder>(options.record);
     std::string error;
     if (!recorder->open(&error)) {
       std::fprintf(stderr, "valounari: %s\n", error.c_str());
@@ -598,7 +611,8 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
 
   int status = 0;
   {
-    WindowMachine machine(options, video_ok, events_ok, recorder.get());
+    WindowMachine machine(options, video_ok, events_ok, recorder.get(),
+                          replay ? &*replay : nullptr);
     const EndSignals signals([&machine] { machine.signal_close(); });
     if (recorder && machine.console_redirected()) recorder->note_redirected();
     const std::string note = machine.start_clock();
