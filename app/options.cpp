@@ -73,8 +73,8 @@ constexpr OptionRow Rows[] = {
          "write the keys played, with their times, as a key script\n"
          "that --headless --keys FILE replays"),
     text("--replay", "FILE|-", For::Window, &Options::replay,
-         "play a key script in the window, in real time; Space holds\n"
-         "and resumes it, the player's other keys do not reach the game"),
+         "play a key script in the window in real time (Space holds\n"
+         "and resumes; the player's keys do not reach the game)"),
     number("--replay-speed", "X", For::Window, &Options::replay_speed, 0.25, 16,
            "the replay's speed, 0.25 to 16 times real time (default 1)"),
     flag("--headless", For::Headless, &Options::headless, "run without a window"),

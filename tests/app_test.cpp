@@ -214,7 +214,9 @@ TEST(App, OptionsFollowGnuConventions) {
       {"--headless --bogus=1", "unknown option '--bogus=1'"},
       {"--headless --wav=", "option --wav needs a value"},
       {"--scale=0", "--scale needs a whole number from 1 to 16"},
-      {"--scale=2 --headless", "--scale, --fullscreen, --mute, --volume, --keep-picture and"},
+      {"--scale=2 --headless",
+       "--scale, --fullscreen, --mute, --volume, --keep-picture, --record, --replay and "
+       "--replay-speed are for the window"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.args);

@@ -18,7 +18,7 @@ for name in $variables SDL_VIDEODRIVER SDL_AUDIODRIVER SDL_RENDER_DRIVER DISPLAY
   section ENVIRONMENT | grep -q "$name" || fail "ENVIRONMENT does not name $name"
 done
 
-for command in type key wait idle snap; do
+for command in type key wait idle snap redirected; do
   section "KEY SCRIPTS" | grep -q "^\.BI\? $command" || fail "KEY SCRIPTS lacks the command $command"
 done
 names=$(sed -n 's/^ *{"\([^"]*\)", .*/\1/p' "$root/machines/headless/key_script.cpp")
