@@ -10,9 +10,10 @@ declare -A groups=(
   # Building and playing the game: compiler, CMake, the libraries, the fonts built into it.
   [play]="build-essential cmake libpng-dev zlib1g-dev libsdl2-dev
           console-setup-linux unifont"
-  # Every test: GoogleTest, the window under a virtual X server, the installed files' checks.
+  # Every test: GoogleTest, the window under a virtual X server, the installed files' checks,
+  # Node for the page's scripts.
   [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils openbox
-           imagemagick python3 appstream desktop-file-utils man-db"
+           imagemagick python3 appstream desktop-file-utils man-db nodejs"
   # The Debian package's build and check (tools/check-deb.sh).
   [deb]="@play dpkg-dev debhelper fakeroot lintian"
   # Benchmarks (Google Benchmark; the window's under Xvfb).

@@ -14,7 +14,7 @@ extern "C" {
 __attribute__((visibility("default"))) extern const char valounari_window_version[];
 const char valounari_window_version[] = VL_VERSION;
 
-__attribute__((visibility("default"))) int valounari_window_run(const vl::WindowOptions& options,
+__attribute__((visibility("default"))) int valounari_window_run(const vl::Options& options,
                                                                 vl::WindowProgram program,
                                                                 void* context) {
   // Nothing may be thrown into the program, which may have a C++ run-time of its own.

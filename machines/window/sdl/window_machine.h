@@ -1,21 +1,10 @@
 // The real machine: an SDL2 window, the keyboard and the sound card.
 #pragma once
 
-#include <string>
-
 #include "platform/machine.h"
+#include "platform/options.h"
 
 namespace vl {
-
-struct WindowOptions {
-  int scale = 0;  // 0: the largest whole scale that fits the desktop
-  bool fullscreen = false;
-  bool mute = false;
-  int volume = 100;           // percent
-  bool keep_picture = false;  // after the end, until a key or a close
-  std::string record_path;    // where the played keys go as a key script; empty: nowhere
-  std::string printer_path;   // where the printer copy goes; empty: nowhere
-};
 
 // The window's machine as the program is given it. The program and the window's module may each
 // carry their own C++ run-time (the program its own copy, the module the system's, which SDL's
@@ -34,6 +23,6 @@ using WindowProgram = int (*)(WindowPort& machine, void* context) noexcept;
 // Runs `program` on its own thread while this thread owns SDL: events, the keyboard handler's
 // calls and the picture. Returns the program's exit status. Closing the window, SIGINT and
 // SIGTERM ask the program to end (closing() from then on).
-int run_in_window(const WindowOptions& options, WindowProgram program, void* context);
+int run_in_window(const Options& options, WindowProgram program, void* context);
 
 }  // namespace vl
