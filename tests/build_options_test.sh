@@ -4,26 +4,21 @@
 # CI's (and the Debian package's, which builds with VL_TESTS=OFF).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 no_test_libraries=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON
                    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
-failures=0
 
-if ! cmake -S "$root" -B "$scratch/game" -DVL_TESTS=OFF "${no_test_libraries[@]}" \
-    >"$scratch/game.log" 2>&1; then
-  cat "$scratch/game.log"
-  echo "FAIL: the game alone does not configure without the test libraries"
-  failures=$((failures + 1))
-elif grep -rqs "gtest\|benchmark::" "$scratch/game/build.ninja" "$scratch/game/Makefile" \
-    "$scratch/game/CMakeFiles/valounari.dir/link.txt"; then
-  echo "FAIL: the game's build still names a test library"
-  failures=$((failures + 1))
+if ! cmake -S "$root" -B "$work/game" -DVL_TESTS=OFF "${no_test_libraries[@]}" \
+    >"$work/game.log" 2>&1; then
+  cat "$work/game.log"
+  fail "the game alone does not configure without the test libraries"
+elif grep -rqs "gtest\|benchmark::" "$work/game/build.ninja" "$work/game/Makefile" \
+    "$work/game/CMakeFiles/valounari.dir/link.txt"; then
+  fail "the game's build still names a test library"
 fi
-if cmake -S "$root" -B "$scratch/tests" -DVL_TESTS=ON "${no_test_libraries[@]}" \
-    >"$scratch/tests.log" 2>&1; then
-  echo "FAIL: the tests configure without GoogleTest"
-  failures=$((failures + 1))
+if cmake -S "$root" -B "$work/tests" -DVL_TESTS=ON "${no_test_libraries[@]}" \
+    >"$work/tests.log" 2>&1; then
+  fail "the tests configure without GoogleTest"
 fi
-[ $failures -eq 0 ] && echo "build options: all checks passed"
-exit $((failures > 0))
+finish "build options"

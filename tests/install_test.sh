@@ -9,16 +9,14 @@ set -uo pipefail
 program=$(realpath "${1:?usage: install_test.sh PROGRAM}")
 build=$(dirname "$program")
 root=$(cd "$(dirname "$0")/.." && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-have() { command -v "$1" >/dev/null || { echo "SKIP: $1 is not installed: $2"; return 1; }; }
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
+have() { command -v "$1" >/dev/null || { skip_part "$1 is not installed: $2"; return 1; }; }
 
 prefix=/opt/valounari-test
-dest=$scratch/dest
-if ! DESTDIR=$dest cmake --install "$build" --prefix $prefix >"$scratch/install.log" 2>&1; then
-  cat "$scratch/install.log"
+dest=$work/dest
+if ! DESTDIR=$dest cmake --install "$build" --prefix $prefix >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
   echo "FAIL: cmake --install"
   exit 1
 fi
@@ -56,16 +54,16 @@ fi
 cmp -s "$top/share/doc/valounari/copyright" "$root/docs/copyright" || fail "copyright differs"
 
 # The installed program finds what it needs from where it is installed, its PNG writer too.
-printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' >"$scratch/win.keys"
-"$top/bin/valounari" --headless --keys "$scratch/win.keys" --screen-text "$scratch/win.txt" \
-  --screenshot "$scratch/win.png" || fail "the installed program's headless game: status $?"
-grep -q "Vyhral jste" "$scratch/win.txt" 2>/dev/null || fail "the installed program did not win"
-[ "$(head -c 8 "$scratch/win.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' >"$work/win.keys"
+"$top/bin/valounari" --headless --keys "$work/win.keys" --screen-text "$work/win.txt" \
+  --screenshot "$work/win.png" || fail "the installed program's headless game: status $?"
+grep -q "Vyhral jste" "$work/win.txt" 2>/dev/null || fail "the installed program did not win"
+[ "$(head -c 8 "$work/win.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the installed program wrote no PNG"
 
 if have appstreamcli "the metainfo is not validated"; then
-  appstreamcli validate --no-net "$top/share/metainfo/$app_id.metainfo.xml" >"$scratch/as.log" 2>&1 ||
-    { cat "$scratch/as.log"; fail "appstreamcli validate"; }
+  appstreamcli validate --no-net "$top/share/metainfo/$app_id.metainfo.xml" >"$work/as.log" 2>&1 ||
+    { cat "$work/as.log"; fail "appstreamcli validate"; }
 fi
 if have desktop-file-validate "the desktop entry is not validated"; then
   desktop-file-validate "$top/share/applications/valounari.desktop" ||
@@ -73,23 +71,22 @@ if have desktop-file-validate "the desktop entry is not validated"; then
 fi
 if have man "the manual page is not checked"; then
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$top/share/man/man6/valounari.6" \
-    >"$scratch/man.txt" 2>"$scratch/man.err"
-  [ -s "$scratch/man.err" ] && { cat "$scratch/man.err"; fail "man warns about the manual page"; }
-  grep -q "EXIT STATUS" "$scratch/man.txt" || fail "the manual page does not render"
+    >"$work/man.txt" 2>"$work/man.err"
+  [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man warns about the manual page"; }
+  grep -q "EXIT STATUS" "$work/man.txt" || fail "the manual page does not render"
 fi
 
 # The icons are their size, and still what tools/make-icons.sh draws from the title.
 if have identify "the icons are not checked" && have compare "the icons are not checked"; then
-  bash "$root/tools/make-icons.sh" "$program" "$scratch/icons" || fail "tools/make-icons.sh"
+  bash "$root/tools/make-icons.sh" "$program" "$work/icons" || fail "tools/make-icons.sh"
   for size in 16 32 48 64 128 256; do
     icon=$top/share/icons/hicolor/${size}x${size}/apps/valounari.png
     [ "$(identify -format '%wx%h %[channels]' "$icon")" = "${size}x${size} srgba" ] ||
       fail "icon $size is $(identify -format '%wx%h %[channels]' "$icon")"
-    differing=$(compare -metric AE -fuzz 2% "$icon" "$scratch/icons/${size}x${size}/apps/valounari.png" \
+    differing=$(compare -metric AE -fuzz 2% "$icon" "$work/icons/${size}x${size}/apps/valounari.png" \
       null: 2>&1)
     [ "$differing" = 0 ] || fail "icon $size is not the title's ($differing pixels differ)"
   done
 fi
 
-[ $failures -eq 0 ] && echo "install: all checks passed"
-exit $((failures > 0))
+finish "install"
