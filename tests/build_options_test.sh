@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game alone configures with neither GoogleTest nor Google Benchmark to be found; with the
-# tests on, the missing GoogleTest is an error. Configure only: the build itself is the rest of
+# tests on, the missing GoogleTest is an error. The window needs libX11 (its X connection's
+# watch): without it a window build is an error, a build without the window is not. Configure only: the build itself is the rest of
 # CI's (and the Debian package's, which builds with VL_TESTS=OFF).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,5 +21,14 @@ fi
 if cmake -S "$root" -B "$work/tests" -DVL_TESTS=ON "${no_test_libraries[@]}" \
     >"$work/tests.log" 2>&1; then
   fail "the tests configure without GoogleTest"
+fi
+if cmake -S "$root" -B "$work/no-x11" -DVL_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
+    >"$work/no-x11.log" 2>&1; then
+  fail "the window configures without libX11"
+fi
+if ! cmake -S "$root" -B "$work/no-window" -DVL_TESTS=OFF -DVL_WINDOW=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON >"$work/no-window.log" 2>&1; then
+  cat "$work/no-window.log"
+  fail "the game without the window does not configure without libX11"
 fi
 finish "build options"
