@@ -3,29 +3,17 @@
 # snaps and at its end, the pictures the headless machine shows for it, whatever the player types
 # meanwhile, at any speed, with the sound stream or the monotonic clock, held and resumed.
 #   bash tests/window_replay_test.sh path/to/valounari
-# Skips (exit 77) when Xvfb, xdotool or ImageMagick are missing.
+# Skips (status 77) when Xvfb, xdotool or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_replay_test.sh PROGRAM}")
-for tool in Xvfb xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-
-failures=0
+here=$(dirname "$0")
+# shellcheck source=tests/support/prelude.sh
+source "$here/support/prelude.sh"
+need Xvfb xdotool import compare -- tools/install-deps.sh check installs it
 # shellcheck source=tests/support/xvfb_session.sh
-source "$(dirname "$0")/../tests/support/xvfb_session.sh"
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-if ! start_xvfb; then
-  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
-  exit 77
-fi
+source "$here/support/xvfb_session.sh"
+start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # A game to the board and a few moves, then a break, whose key prompt the script answers; the
 # snaps fall where the program waits for a key, and one in the title's drawing is left out (the
@@ -82,7 +70,7 @@ replay() {
   done
   [ "$title" = "valounari replay (ended: press a key)" ] ||
     fail "$name: the replay did not end ('$title')"
-  import -window "$window" "$work/$name/end.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/$name/end.png" 2>/dev/null
   xdotool key Return
   if ! ended_within "$game_pid"; then
     fail "$name: a key did not close the ended replay"
@@ -120,8 +108,4 @@ during_held() {
 }
 replay held --replay-speed 3 --mute
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "window replay test passed"
+finish "window replay test"
