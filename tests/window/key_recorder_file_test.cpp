@@ -1,7 +1,6 @@
 // The recording's file: a file that cannot be made or put in place is reported as
 // "path: reason", and, like the other writers, with no place to put the reason too.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "machines/window/core/key_recorder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vl {
 namespace {
@@ -17,18 +17,8 @@ namespace fs = std::filesystem;
 
 class KeyRecorderFile : public testing::Test {
  protected:
-  KeyRecorderFile()
-      : dir_(fs::path(testing::TempDir()) /
-             ("vl_recorder_" + std::to_string(getpid()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~KeyRecorderFile() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  fs::path dir_;
+  test::ScratchDir scratch_{"vl_recorder"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(KeyRecorderFile, WrittenWholeWithOrWithoutAPlaceForTheReason) {
