@@ -46,6 +46,7 @@
 #include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
+#include "platform/stand_in_keys.h"
 
 namespace vl {
 namespace {
@@ -456,16 +457,19 @@ void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
     return;
   }
   for (const ReadKey& key : keys) {
+    // The arrows, when they type digits, are those digits for everything after: the handler,
+    // the queue and the recording.
+    const KeyEvent event = options_.arrows_type_digits ? arrow_as_digit(key.event) : key.event;
     bool swallowed = false;
     {
       std::lock_guard lock(handler_mutex_);
-      if (handler_ != nullptr) swallowed = handler_->on_key(key.event);
+      if (handler_ != nullptr) swallowed = handler_->on_key(event);
     }
     const std::optional<KeyPair> pair =
-        !swallowed && key.to_queue ? translate_key(key.event) : std::nullopt;
+        !swallowed && key.to_queue ? translate_key(event) : std::nullopt;
     // Told before the key goes in, so that the game cannot take it before the recorder knows it.
-    if (recorder_ != nullptr && key.event.down)
-      recorder_->key_down(clock_.now(), key.event, swallowed, pair);
+    if (recorder_ != nullptr && event.down)
+      recorder_->key_down(clock_.now(), event, swallowed, pair);
     if (pair && !queue_.push(*pair)) {
       if (recorder_ != nullptr) recorder_->refused();
       clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
