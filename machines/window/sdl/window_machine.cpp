@@ -36,6 +36,7 @@
 #include "machines/window/core/terminal_keys.h"
 #include "machines/window/core/wake_counter.h"
 #include "machines/window/core/wake_fd.h"
+#include "machines/window/sdl/gamepad_reader.h"
 #include "machines/window/sdl/key_reader.h"
 #include "machines/window/sdl/screenshot.h"
 #include "machines/window/sdl/sdl_audio_device.h"
@@ -62,6 +63,8 @@ constexpr auto TerminalReadCap = std::chrono::milliseconds(20);
 constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
 // A delay that starts this long after the last one ended starts afresh instead of catching up.
 constexpr MachineTime DelayRestart{TimerClockHz / 20};
+// How often the main thread pumps SDL's events while a gamepad is open.
+constexpr int GamepadPollMs = 8;
 
 class WindowMachine final : public WindowPort, private KeyQueueObserver {
  public:
@@ -77,6 +80,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
         console_(options.printer),
         calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
+    if (events_ok_) gamepad_.start();  // on the main thread, which pumps its events
     // With no window the key prompt's key can only come from the terminal, if there is one.
     if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
     if (recorder_ != nullptr) queue_.set_observer(this);
@@ -221,6 +225,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   // Main thread only.
   WindowView view_;
   KeyReader reader_;
+  GamepadReader gamepad_;
   Picture picture_;
   bool closed_by_player_ = false;
   bool keeping_picture_ = false;
@@ -498,6 +503,7 @@ void WindowMachine::handle(const SDL_Event& event) {
   }
   std::vector<ReadKey> keys;
   reader_.on_event(event, keys);
+  gamepad_.on_event(event, keys);
   deliver(keys);
 }
 
@@ -517,6 +523,8 @@ void WindowMachine::main_loop() {
     // the middle of the wait (the window then counts as lost).
     const bool window_there = view_.is_open() && !closed_by_player_ && !x11_window_lost();
     int timeout_ms = window_there ? 1'000 : 100;
+    // A gamepad's controls are read only when SDL pumps: look at them at a key's pace.
+    if (gamepad_.any_open()) timeout_ms = GamepadPollMs;
     const bool dirty = view_.is_open() && !closed_by_player_ && frames_.dirty();
     if (dirty) {
       const auto until = next_show - Steady::now();
@@ -571,6 +579,7 @@ void WindowMachine::keep_picture_until_key() {
     wait_events(100, [&](const SDL_Event& event) {
       if (event.type == SDL_QUIT || x11_window_destroyed(event)) done = true;
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0) done = true;
+      if (event.type == SDL_CONTROLLERBUTTONDOWN) done = true;
       if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
