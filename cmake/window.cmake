@@ -11,7 +11,7 @@ find_package(SDL2 REQUIRED)
 # be tested alone (tests/window/); these files must not include SDL.h.
 file(GLOB VL_WINDOW_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/core/*.cpp)
 add_library(vl_window_core STATIC ${VL_WINDOW_CORE_SOURCES})
-target_link_libraries(vl_window_core PUBLIC vl_platform Threads::Threads)
+target_link_libraries(vl_window_core PUBLIC vl_platform vl_key_script Threads::Threads)
 
 # machines/window/sdl/: the SDL glue. Static for the SDL tests, position-independent for the
 # module; only the module's entry points (machines/window/window_module.cpp) are visible outside it.
