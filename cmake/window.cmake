@@ -36,7 +36,7 @@ if(X11_FOUND)
   endif()
 endif()
 vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module.cpp vl_sdl
-  vl_sdl vl_window_core)
+  vl_sdl vl_window_core vl_key_script)
 
 target_sources(valounari PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)
 target_compile_definitions(valounari PRIVATE VL_HAVE_WINDOW=1)

@@ -142,13 +142,13 @@ void WebMachine::take_events() {
     browser_key.mods.num_lock = (flags & 32) != 0;
     browser_key.mods.caps_lock = (flags & 64) != 0;
     browser_key.alt_graph = (flags & 128) != 0;
-    std::vector<WebKey> keys;
+    std::vector<PcKey> keys;
     reader_.on_key(browser_key, keys);
-    for (const WebKey& k : keys) deliver(k);
+    for (const PcKey& k : keys) deliver(k);
   }
 }
 
-void WebMachine::deliver(const WebKey& key) {
+void WebMachine::deliver(const PcKey& key) {
   if (handler_ != nullptr && handler_->on_key(key.event)) return;
   if (!key.to_queue) return;
   if (auto pair = translate_key(key.event)) {

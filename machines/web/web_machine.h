@@ -58,7 +58,7 @@ class WebMachine final : public Machine {
   void sleep(std::optional<MachineTime> deadline, bool key_idle);
   void pump();
   void take_events();
-  void deliver(const WebKey& key);
+  void deliver(const PcKey& key);
   void show_picture();
   std::optional<MachineTime> sound_deadline() const;
   void sound_change(SpeakerChange change);

@@ -140,7 +140,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   void popped() override { recorder_->popped(clock_.now()); }
   void cleared(int count) override { recorder_->cleared(count); }
   void handle(const SDL_Event& event);
-  void deliver(const std::vector<ReadKey>& keys);
+  void deliver(const std::vector<PcKey>& keys);
   void request_close();
   void wait_terminal_key();
   bool make_call(MainThreadCalls::Call call);
@@ -289,9 +289,9 @@ void WindowMachine::request_close() {
   wake_.close();
 }
 
-void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
+void WindowMachine::deliver(const std::vector<PcKey>& keys) {
   if (keys.empty()) return;
-  for (const ReadKey& key : keys) {
+  for (const PcKey& key : keys) {
     bool swallowed = false;
     {
       std::lock_guard lock(handler_mutex_);
@@ -328,7 +328,7 @@ void WindowMachine::handle(const SDL_Event& event) {
         break;
     }
   }
-  std::vector<ReadKey> keys;
+  std::vector<PcKey> keys;
   reader_.on_event(event, keys);
   deliver(keys);
 }
@@ -360,7 +360,7 @@ void WindowMachine::main_loop() {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::vector<ReadKey> keys;
+    std::vector<PcKey> keys;
     reader_.flush(keys);
     deliver(keys);
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
