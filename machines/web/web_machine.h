@@ -20,6 +20,7 @@
 
 #include "machines/web/browser_keys.h"
 #include "machines/web/sound_bursts.h"
+#include "platform/delay_deadline.h"
 #include "platform/machine.h"
 
 namespace vl {
@@ -64,7 +65,7 @@ class WebMachine final : public Machine {
   void sound_change(SpeakerChange change);
 
   MachineTime now_{};
-  MachineTime delay_deadline_{};
+  DelayDeadline delay_deadline_;
   bool closing_ = false;
   InputHandler* handler_ = nullptr;
   KeyQueue queue_;

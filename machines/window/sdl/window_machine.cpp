@@ -40,6 +40,8 @@
 #include "machines/window/sdl/video_start.h"
 #include "machines/window/sdl/window_view.h"
 #include "machines/window/sdl/x11_watch.h"
+#include "platform/delay_deadline.h"
+#include "platform/exit_status.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
 
@@ -55,8 +57,6 @@ constexpr auto TerminalReadCap = std::chrono::milliseconds(20);
 // How much longer than the time left a delay sleeps when the sound stream's callback is to wake
 // it: the stream's time runs up to a block behind the wall clock.
 constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
-// A delay that starts this long after the last one ended starts afresh instead of catching up.
-constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 class WindowMachine final : public Machine, private KeyQueueObserver {
  public:
@@ -165,7 +165,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   std::mutex handler_mutex_;  // held while the handler runs, so it can be taken away safely
   InputHandler* handler_ = nullptr;
 
-  MachineTime delay_deadline_{};  // game thread only
+  DelayDeadline delay_deadline_;  // game thread only
   std::atomic<bool> program_done_{false};
   std::atomic<bool> signalled_{false};  // SIGINT, SIGTERM or SIGHUP came
   std::atomic<int> state_{0};           // 1: held, 2: printer copy on; shown in the title
@@ -222,10 +222,7 @@ void WindowMachine::wait(WaitFor why) {
 }
 
 void WindowMachine::delay(MachineTime duration) {
-  // One running deadline, so a long run of short delays lasts as long as their sum.
-  const MachineTime start = now();
-  if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
-  delay_deadline_ += duration;
+  const MachineTime deadline = delay_deadline_.start(now(), duration);
   // Machine time moves with the sound stream: the clock's thread wakes us once it reaches the
   // deadline (not at every block), and the timed wake is only a guard. With the monotonic clock
   // the timed wake is the end of the delay.
@@ -234,10 +231,10 @@ void WindowMachine::delay(MachineTime duration) {
   for (;;) {
     const std::uint64_t seen = wake_.generation();
     if (wake_.closing()) break;
-    clock_.wake_at(delay_deadline_);
+    clock_.wake_at(deadline);
     const MachineTime t = now();
-    if (t >= delay_deadline_) break;
-    wake_.wait_change(seen, Steady::now() + to_nanoseconds(delay_deadline_ - t) + guard);
+    if (t >= deadline) break;
+    wake_.wait_change(seen, Steady::now() + to_nanoseconds(deadline - t) + guard);
   }
   clock_.wake_at(MachineTime::max());
   if (wake_.closing()) throw MachineClosed{};
@@ -421,7 +418,7 @@ int run_in_window(const Options& options, const std::function<int(Machine&)>& pr
     std::string error;
     if (!recorder->open(&error)) {
       std::fprintf(stderr, "valounari: %s\n", error.c_str());
-      return 2;
+      return UsageStatus;
     }
   }
   // The program blocked them before it loaded the window; SDL must not install its own.
@@ -433,7 +430,7 @@ int run_in_window(const Options& options, const std::function<int(Machine&)>& pr
   const bool events_ok = video.events_ok;
   const bool video_ok = video.video_ok;
 
-  int status = 0;
+  int status = GameEndStatus;
   {
     WindowMachine machine(options, video_ok, events_ok, recorder.get());
     const EndSignals signals([&machine] { machine.signal_close(); });
@@ -444,13 +441,13 @@ int run_in_window(const Options& options, const std::function<int(Machine&)>& pr
       try {
         status = program(machine);
       } catch (const MachineClosed&) {
-        status = 0;
+        status = GameEndStatus;
       } catch (const std::exception& e) {
         std::fprintf(stderr, "valounari: %s\n", e.what());
-        status = 70;
+        status = InternalFailureStatus;
       } catch (...) {
         std::fprintf(stderr, "valounari: unexpected failure\n");
-        status = 70;
+        status = InternalFailureStatus;
       }
       machine.program_finished();
     });
@@ -462,7 +459,7 @@ int run_in_window(const Options& options, const std::function<int(Machine&)>& pr
     std::string error;
     if (!recorder->finish(&error)) {
       std::fprintf(stderr, "valounari: %s\n", error.c_str());
-      status = 2;
+      status = UsageStatus;
     }
   }
   // SDL's video cannot close a window another client destroyed (nor one whose connection is gone)
