@@ -22,8 +22,7 @@ record() {
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --keep-picture \
     --record "$work/$name.keys" </dev/null >/dev/null 2>"$work/$name.err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-  if [ -z "$window" ]; then
+  if ! find_window; then
     fail "$name: no window appeared ($(cat "$work/$name.err"))"
     return 1
   fi

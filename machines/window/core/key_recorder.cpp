@@ -28,7 +28,7 @@ bool KeyRecorder::open(std::string* error) {
     fchmod(fd, 0666 & ~mask);
   }
   if (fd < 0 || (file_ = fdopen(fd, "wb")) == nullptr) {
-    *error = path_ + ": " + std::strerror(errno);
+    if (error != nullptr) *error = path_ + ": " + std::strerror(errno);
     if (fd >= 0) {
       close(fd);
       std::remove(name.c_str());
@@ -98,7 +98,8 @@ bool KeyRecorder::finish(std::string* error) {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (written && closed && std::rename(temporary_.c_str(), path_.c_str()) == 0) return true;
-  *error = path_ + ": " + std::strerror(written && closed ? errno : write_errno);
+  if (error != nullptr)
+    *error = path_ + ": " + std::strerror(written && closed ? errno : write_errno);
   std::remove(temporary_.c_str());
   return false;
 }

@@ -27,7 +27,7 @@ class KeyRecorder {
   KeyRecorder& operator=(const KeyRecorder&) = delete;
 
   // Makes the file's temporary beside it, so that a file that cannot be written is known before
-  // the game starts. False with "path: reason" in `error`.
+  // the game starts. False with "path: reason" in `error`, when given.
   bool open(std::string* error);
   // A key went down at `at`: whether the handler swallowed it, and what it puts into the queue.
   // Call it before the key goes into the queue; a key the queue then refuses is taken back
@@ -43,7 +43,8 @@ class KeyRecorder {
   void cleared(int count);
   // The player closed the window at `at`: the script lasts until then.
   void closed(MachineTime at);
-  // Writes the script whole and puts it in place of the file. False with "path: reason".
+  // Writes the script whole and puts it in place of the file. False with "path: reason" in
+  // `error`, when given.
   bool finish(std::string* error);
 
  private:
