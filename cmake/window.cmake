@@ -11,6 +11,7 @@ find_package(SDL2 REQUIRED)
 # be tested alone (tests/window/); these files must not include SDL.h.
 file(GLOB VL_WINDOW_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/core/*.cpp)
 add_library(vl_window_core STATIC ${VL_WINDOW_CORE_SOURCES})
+# The recorder writes key scripts, the replay reads them.
 target_link_libraries(vl_window_core PUBLIC vl_platform vl_key_script Threads::Threads)
 
 # machines/window/sdl/: the SDL glue. Static for the SDL tests, position-independent for the
