@@ -33,11 +33,11 @@ class Gamepad : public testing::Test {
   // What SDL's events since the last pump typed, as "8+" (down) and "8-" (up), Enter as "\r".
   std::string pump() {
     SDL_GameControllerUpdate();
-    std::vector<ReadKey> keys;
+    std::vector<PcKey> keys;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) reader_.on_event(event, keys);
     std::string typed;
-    for (const ReadKey& key : keys) {
+    for (const PcKey& key : keys) {
       KeyEvent down = key.event;
       down.down = true;
       const auto pair = translate_key(down);

@@ -6,10 +6,10 @@
 namespace vl {
 namespace {
 
-void send(StandIn key, bool down, std::vector<ReadKey>& out) {
+void send(StandIn key, bool down, std::vector<PcKey>& out) {
   KeyModifiers mods;
   mods.num_lock = (SDL_GetModState() & KMOD_NUM) != 0;
-  out.push_back(ReadKey{stand_in_event(key, down, mods), true});
+  out.push_back(PcKey{stand_in_event(key, down, mods), true});
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ GamepadReader::Pad* GamepadReader::pad(SDL_JoystickID id) {
 }
 
 void GamepadReader::stick(std::optional<StandIn>& held, Sint16 value, StandIn low, StandIn high,
-                          std::vector<ReadKey>& out) {
+                          std::vector<PcKey>& out) {
   const int magnitude = std::abs(static_cast<int>(value));
   std::optional<StandIn> now = held;
   if (magnitude > StickPress) {
@@ -65,7 +65,7 @@ void GamepadReader::stick(std::optional<StandIn>& held, Sint16 value, StandIn lo
   held = now;
 }
 
-void GamepadReader::on_event(const SDL_Event& event, std::vector<ReadKey>& out) {
+void GamepadReader::on_event(const SDL_Event& event, std::vector<PcKey>& out) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED: {
       SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);

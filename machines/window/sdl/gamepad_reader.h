@@ -26,7 +26,7 @@ class GamepadReader {
   bool start();
   // One SDL event: gamepads plugged in are opened, gone ones closed, and their controls go to
   // `out` as keys.
-  void on_event(const SDL_Event& event, std::vector<ReadKey>& out);
+  void on_event(const SDL_Event& event, std::vector<PcKey>& out);
   // Whether a gamepad is open: SDL sees its controls only when events are pumped.
   bool any_open() const { return !pads_.empty(); }
 
@@ -42,7 +42,7 @@ class GamepadReader {
   };
   Pad* pad(SDL_JoystickID id);
   static void stick(std::optional<StandIn>& held, Sint16 value, StandIn low, StandIn high,
-                    std::vector<ReadKey>& out);
+                    std::vector<PcKey>& out);
 
   bool started_ = false;
   std::vector<Pad> pads_;
