@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "machines/window/sdl/key_reader.h"
+#include "platform/host_keys.h"
 #include "platform/stand_in_keys.h"
 
 namespace vl {
