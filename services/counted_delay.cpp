@@ -1,26 +1,28 @@
 #include "services/counted_delay.h"
 
+#include <algorithm>
+#include <ranges>
+
 namespace vl {
 
-void CountedDelay::pass() {
-  const std::int64_t pass = next_++;
-  if (pass == owed_from_) {
+void CountedDelay::give_time(std::int64_t pass) {
+  if (pass > batch_last_) {
+    // A batch from here: the passes whose time ends before the machine's next delivery, or
+    // this one alone when even its own time reaches it.
     Machine& machine = runtime_.machine();
-    room_ = machine.quiet_until() - machine.now();
-  }
-  const MachineTime owed_from = start_of(owed_from_);
-  const MachineTime end = start_of(pass + 1);
-  if (end - owed_from < room_) {
-    // Nothing can reach the next check point: the time is given there or at the last pass.
-    if (next_ < passes_) return;
-    runtime_.delay(end - owed_from);
-  } else {
-    // This pass reaches the next delivery: the passes before it first, then this one alone.
+    const MachineTime room = machine.quiet_until() - machine.now();
     const MachineTime start = start_of(pass);
-    if (start > owed_from) runtime_.delay(start - owed_from);
-    runtime_.delay(end - start);
+    const auto fits = [&](std::int64_t last) { return start_of(last + 1) - start < room; };
+    batch_first_ = pass;
+    batch_last_ = pass;
+    if (pass + 1 < passes_ && fits(pass)) {
+      const auto later = std::views::iota(pass + 1, passes_);
+      const auto first_late = std::ranges::partition_point(later, fits);
+      batch_last_ = (first_late == later.end() ? passes_ : *first_late) - 1;
+      if (pass < batch_last_) return;
+    }
   }
-  owed_from_ = next_;
+  runtime_.delay(start_of(pass + 1) - start_of(batch_first_));
 }
 
 }  // namespace vl

@@ -23,23 +23,29 @@ class CountedDelay {
 
   // The next pass, after its check point. A check point sees only what the machine delivered,
   // and the machine delivers only while it is given time: so the passes whose time all ends
-  // before it can next deliver anything (Machine::quiet_until) are owed and given as one delay,
-  // at the pass that reaches that moment or at the last pass. On a machine whose keys come at
-  // any moment every pass is its own delay.
-  void pass();
+  // before it can next deliver anything (Machine::quiet_until) are given as one delay, at the
+  // last of them. On a machine whose keys come at any moment every pass is its own delay.
+  void pass() {
+    const std::int64_t pass = next_++;
+    if (pass < batch_last_) return;  // nothing can reach the next check point
+    give_time(pass);
+  }
 
  private:
   // The machine time from the delay's start to the start of pass `pass`.
   MachineTime start_of(std::int64_t pass) const {
     return nearest_machine_time(std::chrono::microseconds{pass * length_.count() / passes_});
   }
+  // At the last pass of a batch, its time; at a pass past it, a new batch from there.
+  void give_time(std::int64_t pass);
 
   Runtime& runtime_;
   std::int64_t passes_;
   std::chrono::microseconds length_;
-  std::int64_t next_ = 0;       // the pass that pass() runs next
-  std::int64_t owed_from_ = 0;  // the first pass whose time has not been given yet
-  MachineTime room_{};          // from the machine time of owed_from_ to the next delivery
+  std::int64_t next_ = 0;  // the pass that pass() runs next
+  // The passes batch_first_ to batch_last_ are given as one delay at the last of them.
+  std::int64_t batch_first_ = 0;
+  std::int64_t batch_last_ = -1;
 };
 
 }  // namespace vl
