@@ -52,13 +52,7 @@ int run_headless(const vl::Options& options) {
 
   const int status = vl::run_program(machine);
 
-  vl::HeadlessOutputs outputs;
-  outputs.screenshot = options.screenshot;
-  outputs.screen_text = options.screen_text;
-  outputs.tone_log = options.tone_log;
-  outputs.wav = options.wav;
-  outputs.printer = options.printer;
-  const std::vector<std::string> errors = vl::write_outputs(machine, outputs);
+  const std::vector<std::string> errors = vl::write_outputs(machine, options);
   for (const std::string& e : errors) complain(e);
   return errors.empty() ? status : UsageStatus;
 }
@@ -77,7 +71,7 @@ int run(int argc, char** argv) {
     return UsageStatus;
   }
   if (options->help) {
-    std::fputs(vl::UsageText, stdout);
+    std::fputs(vl::usage_text().c_str(), stdout);
     return 0;
   }
   if (options->version) {
@@ -86,15 +80,7 @@ int run(int argc, char** argv) {
   }
   if (options->headless) return run_headless(*options);
 #ifdef VL_HAVE_WINDOW
-  vl::WindowOptions window;
-  window.scale = options->scale;
-  window.fullscreen = options->fullscreen;
-  window.mute = options->mute;
-  window.volume = options->volume;
-  window.keep_picture = options->keep_picture;
-  window.record_path = options->record;
-  window.printer_path = options->printer;
-  return vl::open_window(window, [](vl::Machine& machine) { return vl::run_program(machine); });
+  return vl::open_window(*options, [](vl::Machine& machine) { return vl::run_program(machine); });
 #else
   complain("built without the window; use --headless");
   return UsageStatus;

@@ -10,7 +10,7 @@
 
 namespace vl {
 
-int open_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+int open_window(const Options& options, const std::function<int(Machine&)>& program) {
   // The window takes SIGINT, SIGTERM and SIGHUP as the closing of the window, on a thread of its
   // own (machines/window/core/end_signals.h). Blocked from here on, before SDL loads and starts
   // threads, one that comes early waits for that thread instead of killing the program.

@@ -11,5 +11,6 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/valounari.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/${VL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-# The licences of the code and of the font glyphs built into the program.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licences of the code and of the font glyphs built into the program: the Debian package's
+# copyright file, which names every file and the glyph data.
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -53,7 +53,7 @@ if [ -f "$root/debian/changelog" ]; then
   head -1 "$root/debian/changelog" | grep -q "^valounari ($number)" ||
     fail "debian/changelog's first entry is not version $number"
 fi
-cmp -s "$top/share/doc/valounari/copyright" "$root/docs/copyright" || fail "copyright differs"
+cmp -s "$top/share/doc/valounari/copyright" "$root/debian/copyright" || fail "copyright differs"
 
 # The installed program finds what it needs from where it is installed, its PNG writer too.
 printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' >"$scratch/win.keys"

@@ -14,7 +14,6 @@ inline constexpr const char* WindowModuleFile = "valounari-window.so";
 inline constexpr const char* WindowEntryName = "valounari_window_run";
 inline constexpr const char* WindowVersionName = "valounari_window_version";
 
-using WindowEntry = int (*)(const WindowOptions& options,
-                            const std::function<int(Machine&)>& program);
+using WindowEntry = int (*)(const Options& options, const std::function<int(Machine&)>& program);
 
 }  // namespace vl

@@ -60,14 +60,14 @@ constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 class WindowMachine final : public Machine, private KeyQueueObserver {
  public:
-  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok, KeyRecorder* recorder)
+  WindowMachine(const Options& options, bool video_ok, bool events_ok, KeyRecorder* recorder)
       : options_(options),
         recorder_(recorder),
         video_ok_(video_ok),
         events_ok_(events_ok),
         clock_(options.mute ? nullptr : make_sdl_audio_device(options.volume),
                [this](bool ticked) { ticked ? wake_.count_tick() : wake_.time_moved(); }),
-        console_(options.printer_path),
+        console_(options.printer),
         calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
     // With no window the key prompt's key can only come from the terminal, if there is one.
@@ -148,7 +148,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   void keep_picture_until_key();
   void save_picture();
 
-  const WindowOptions options_;
+  const Options options_;
   KeyRecorder* const recorder_;  // null without --record
   const bool video_ok_;
   const bool events_ok_;
@@ -414,10 +414,10 @@ void WindowMachine::keep_picture_until_key() {
 
 }  // namespace
 
-int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+int run_in_window(const Options& options, const std::function<int(Machine&)>& program) {
   std::unique_ptr<KeyRecorder> recorder;
-  if (!options.record_path.empty()) {
-    recorder = std::make_unique<KeyRecorder>(options.record_path);
+  if (!options.record.empty()) {
+    recorder = std::make_unique<KeyRecorder>(options.record);
     std::string error;
     if (!recorder->open(&error)) {
       std::fprintf(stderr, "valounari: %s\n", error.c_str());

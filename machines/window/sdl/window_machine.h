@@ -2,26 +2,16 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "platform/machine.h"
+#include "platform/options.h"
 
 namespace vl {
-
-struct WindowOptions {
-  int scale = 0;  // 0: the largest whole scale that fits the desktop
-  bool fullscreen = false;
-  bool mute = false;
-  int volume = 100;           // percent
-  bool keep_picture = false;  // after the end, until a key or a close
-  std::string record_path;    // where the played keys go as a key script; empty: nowhere
-  std::string printer_path;   // where the printer copy goes; empty: nowhere
-};
 
 // Runs `program` (the whole game, given the machine) on its own thread while this thread owns
 // SDL: events, the keyboard handler's calls and the picture. Returns the program's exit status.
 // Closing the window, SIGINT and SIGTERM ask the program to end (every later wait throws
 // MachineClosed).
-int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program);
+int run_in_window(const Options& options, const std::function<int(Machine&)>& program);
 
 }  // namespace vl
