@@ -1,8 +1,5 @@
 #include "services/counted_delay.h"
 
-#include <algorithm>
-#include <ranges>
-
 namespace vl {
 
 void CountedDelay::give_time(std::int64_t pass) {
@@ -15,10 +12,18 @@ void CountedDelay::give_time(std::int64_t pass) {
     const auto fits = [&](std::int64_t last) { return start_of(last + 1) - start < room; };
     batch_first_ = pass;
     batch_last_ = pass;
-    if (pass + 1 < passes_ && fits(pass)) {
-      const auto later = std::views::iota(pass + 1, passes_);
-      const auto first_late = std::ranges::partition_point(later, fits);
-      batch_last_ = (first_late == later.end() ? passes_ : *first_late) - 1;
+    if (fits(pass)) {
+      // The last pass that fits, by bisection: `low` fits, every pass past `high` does not.
+      std::int64_t low = pass;
+      std::int64_t high = passes_ - 1;
+      while (low < high) {
+        const std::int64_t mid = low + (high - low + 1) / 2;
+        if (fits(mid))
+          low = mid;
+        else
+          high = mid - 1;
+      }
+      batch_last_ = low;
       if (pass < batch_last_) return;
     }
   }
