@@ -35,7 +35,10 @@ bool write_png(const std::string& path, const Frame& frame, std::string* error) 
     if (error) *error = path + ": " + module.problem;
     return false;
   }
-  return module.entry(path, frame, error);
+  const char* problem = nullptr;
+  if (module.entry(path.c_str(), frame, &problem)) return true;
+  if (error) *error = problem;
+  return false;
 }
 
 }  // namespace vl

@@ -47,6 +47,12 @@ struct TextCursor {
   friend bool operator==(const TextCursor&, const TextCursor&) = default;
 };
 
+class Screen;
+namespace detail {  // services/screen_detail.h
+void load_picture(Screen& screen, const Frame& picture);
+void set_fill_queue_limit(Screen& screen, std::size_t entries);
+}  // namespace detail
+
 class Screen {
  public:
   Screen(Runtime& runtime, Machine& machine);
@@ -68,10 +74,6 @@ class Screen {
   const ClipRect& clip_rect() const { return clip_; }
 
   const Frame& frame() const { return frame_; }
-  // A whole picture at once (pixels, palette and the cells' characters), as if drawn there: for
-  // the fuzzers, which set the same scene for every input. In the graphics mode only; the row
-  // colour table then takes every row to hold any colour.
-  void load_picture(const Frame& picture);
   // Shows the frame as it is now.
   void present() { machine_.present(frame_); }
 
@@ -90,10 +92,10 @@ class Screen {
   const TextCursor& text_cursor() const { return text_cursor_; }
   void set_text_cursor(TextCursor cursor) { text_cursor_ = cursor; }
 
-  // Most entries flood_fill's work queue may hold (the free memory); error 7 beyond it.
-  void set_fill_queue_limit(std::size_t entries) { fill_queue_limit_ = entries; }
-
  private:
+  friend void detail::load_picture(Screen& screen, const Frame& picture);
+  friend void detail::set_fill_queue_limit(Screen& screen, std::size_t entries);
+
   // Error 5 unless the mode is on.
   void require_mode();
   // The drawing colour of a colour argument; -1 is the foreground colour.
@@ -118,6 +120,7 @@ class Screen {
   ClipRect clip_;
   Point graphics_cursor_{320, 240};
   TextCursor text_cursor_;
+  // Most entries flood_fill's work queue may hold (the free memory); error 7 beyond it.
   std::size_t fill_queue_limit_ = static_cast<std::size_t>(1) << 24;
 };
 

@@ -5,9 +5,9 @@
 #   bash tests/man_page_test.sh path/to/valounari
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 page=$root/docs/valounari.6.in
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The page's text with roff's escaped hyphens made plain.
 text=$(sed 's/\\-/-/g' "$page")
 section() { awk -v name="$1" '/^\.SH/ { on = ($0 ~ "^\\.SH \"?" name) } on' <<<"$text"; }
@@ -19,7 +19,7 @@ for name in $variables SDL_VIDEODRIVER SDL_AUDIODRIVER SDL_RENDER_DRIVER DISPLAY
   section ENVIRONMENT | grep -q "$name" || fail "ENVIRONMENT does not name $name"
 done
 
-for command in type key wait idle snap; do
+for command in type key wait idle snap redirected; do
   section "KEY SCRIPTS" | grep -q "^\.BI\? $command" || fail "KEY SCRIPTS lacks the command $command"
 done
 names=$(sed -n 's/^ *{"\([^"]*\)", .*/\1/p' "$root/machines/headless/key_script.cpp")
@@ -58,7 +58,7 @@ for group in "Window:|The window" "Headless|The headless machine"; do
 done
 value_of() {  # a value the option takes, or nothing for a switch
   grep -qE "^\.B[IR] $1 " <<<"$(section OPTIONS)" && case $1 in
-    --scale) echo 2 ;; --volume) echo 50 ;; *) echo /dev/null ;; esac
+    --scale) echo 2 ;; --volume) echo 50 ;; --replay-speed) echo 2 ;; *) echo /dev/null ;; esac
 }
 for option in $(comm -23 <(echo "$window") <(echo "$headless")); do
   # shellcheck disable=SC2046
@@ -73,5 +73,4 @@ for option in $(comm -13 <(echo "$window") <(echo "$headless") | grep -vx -- --h
     fail "$option is only in 'The headless machine', yet the window takes it"
 done
 section "SEE ALSO" | grep -q '^\.BR' || fail "SEE ALSO names nothing"
-[ $failures -eq 0 ] && echo "man page: all checks passed"
-exit $((failures > 0))
+finish "man page"

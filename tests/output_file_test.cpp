@@ -15,6 +15,7 @@
 #include "machines/headless/sound_outputs.h"
 #include "platform/speaker_synth.h"
 #include "platform/wav_writer.h"
+#include "tests/support/render_speaker.h"
 
 namespace vl {
 namespace {

@@ -3,39 +3,27 @@
 # recordings replayed headless, and each replay must end as the window did, on the same picture
 # (the window keeps its last picture with --keep-picture, so that it can be captured).
 #   bash tests/window_record_test.sh path/to/valounari
-# Skips (exit 0) when Xvfb, xdotool or ImageMagick are missing.
+# Skips (status 77) when Xvfb, xdotool or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_record_test.sh PROGRAM}")
-for tool in Xvfb xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 0
-  fi
-done
-
-failures=0
+here=$(dirname "$0")
+# shellcheck source=tests/support/prelude.sh
+source "$here/support/prelude.sh"
+need Xvfb xdotool import compare -- tools/install-deps.sh check installs it
 # shellcheck source=tests/support/xvfb_session.sh
-source "$(dirname "$0")/../tests/support/xvfb_session.sh"
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$here/support/xvfb_session.sh"
+start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-if ! start_xvfb; then
-  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
-  exit 0
-fi
-
-# record NAME: plays the keys of play_NAME in a recorded window, captures the picture the
-# window keeps at the end, then lets it go; the program must end with status 0.
+# record NAME [OUT]: plays the keys of play_NAME in a recorded window (its standard output to
+# OUT, /dev/null unless given), captures the picture the window keeps at the end, then lets it
+# go; the program must end with status 0.
 record() {
   name=$1
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --keep-picture \
-    --record "$work/$name.keys" </dev/null >/dev/null 2>"$work/$name.err" &
+    --record "$work/$name.keys" </dev/null >"${2:-/dev/null}" 2>"$work/$name.err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-  if [ -z "$window" ]; then
+  if ! find_window; then
     fail "$name: no window appeared ($(cat "$work/$name.err"))"
     return 1
   fi
@@ -49,7 +37,7 @@ record() {
     sleep 0.1
   done
   [ "$title" = "valounari (ended: press a key)" ] || fail "$name: the game did not end ('$title')"
-  import -window "$window" "$work/$name.window.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/$name.window.png" 2>/dev/null
   xdotool key space
   wait "$game_pid"
   local status=$?
@@ -63,7 +51,7 @@ record() {
 replay() {
   local name=$1 ending=$2
   "$program" --headless --keys "$work/$name.keys" --screenshot "$work/$name.replay.png" \
-    --screen-text "$work/$name.txt" >/dev/null 2>"$work/$name.replay.err"
+    --screen-text "$work/$name.txt" >"$work/$name.replay.out" 2>"$work/$name.replay.err"
   local status=$?
   [ "$status" -eq 0 ] || fail "$name: the replay ended with status $status"
   grep -q -- "$ending" "$work/$name.txt" ||
@@ -106,11 +94,28 @@ play_break() {
   xdotool key Return
 }
 
+# The same with standard output to a file: the program leaves out its key prompt, and the
+# recording says so, for its replay to leave it out too.
+# The break ends the program at once then: no key to answer.
+play_break_to_file() {
+  xdotool key x
+  sleep 0.5
+  xdotool key 6 Return
+  sleep 0.8
+  xdotool key --delay 150 4 4 8
+  xdotool key ctrl+Pause
+}
+
 if record win; then replay win "Vyhral jste!"; fi
 if record break; then replay break "\*Rupture\*"; fi
-
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
+grep -qx redirected "$work/break.keys" && fail "break: a run on a terminal noted as redirected"
+if record break_to_file "$work/break_to_file.out"; then
+  grep -qx redirected "$work/break_to_file.keys" || fail "break_to_file: no redirected line"
+  # "*Rupture*" goes to standard output then, and the screen keeps the board.
+  replay break_to_file "Zadej obtiznost"
+  grep -q "Appuyez" "$work/break_to_file.txt" && fail "break_to_file: the replay shows the prompt"
+  [ "$(cat "$work/break_to_file.replay.out")" = "*Rupture*" ] ||
+    fail "break_to_file: the replay wrote '$(cat "$work/break_to_file.replay.out")'"
 fi
-echo "window record test passed"
+
+finish "window record test"

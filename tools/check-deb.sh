@@ -58,11 +58,15 @@ echo "check-deb: lintian: $(grep -c '^E:' "$scratch/lintian.log") errors," \
 dpkg-deb -c "$deb" >"$scratch/contents"
 for file in usr/games/valounari usr/share/man/man6/valounari.6.gz \
     usr/share/applications/valounari.desktop usr/share/doc/valounari/copyright \
-    usr/share/icons/hicolor/64x64/apps/valounari.png usr/share/metainfo/ \
+    usr/share/icons/hicolor/64x64/apps/valounari.png \
+    usr/share/icons/hicolor/scalable/apps/valounari.svg usr/share/metainfo/ \
     /valounari/valounari-window.so /valounari/valounari-png.so; do
   grep -q "$file" "$scratch/contents" || fail "the package lacks $file"
 done
 dpkg-deb -f "$deb" Built-Using | grep -q "unifont (=" || fail "Built-Using does not name unifont"
+# /usr/games is on the PATH, so the menu starts the program by its name.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/valounari.desktop |
+  grep -qx 'Exec=valounari' || fail "the desktop entry's Exec is not the program's name"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "check-deb: not root, so the package is built and checked but not installed"

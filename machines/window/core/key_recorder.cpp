@@ -144,7 +144,7 @@ bool KeyRecorder::open(std::string* error) {
     fchmod(fd, 0666 & ~mask);
   }
   if (fd < 0 || (file_ = fdopen(fd, "wb")) == nullptr) {
-    *error = path_ + ": " + std::strerror(errno);
+    if (error != nullptr) *error = path_ + ": " + std::strerror(errno);
     if (fd >= 0) {
       close(fd);
       std::remove(name.c_str());
@@ -197,6 +197,7 @@ bool KeyRecorder::finish(std::string* error) {
   if (file_ == nullptr) return true;
   std::string text =
       "# Recorded by valounari --record; replay with: valounari --headless --keys FILE\n";
+  if (redirected_) text += "redirected\n";
   {
     std::lock_guard lock(mutex_);
     // Two threads add lines, each in its own time order.
@@ -215,7 +216,8 @@ bool KeyRecorder::finish(std::string* error) {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (written && closed && std::rename(temporary_.c_str(), path_.c_str()) == 0) return true;
-  *error = path_ + ": " + std::strerror(written && closed ? errno : write_errno);
+  if (error != nullptr)
+    *error = path_ + ": " + std::strerror(written && closed ? errno : write_errno);
   std::remove(temporary_.c_str());
   return false;
 }
