@@ -197,6 +197,7 @@ bool KeyRecorder::finish(std::string* error) {
   if (file_ == nullptr) return true;
   std::string text =
       "# Recorded by valounari --record; replay with: valounari --headless --keys FILE\n";
+  if (redirected_) text += "redirected\n";
   {
     std::lock_guard lock(mutex_);
     // Two threads add lines, each in its own time order.

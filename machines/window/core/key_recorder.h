@@ -41,6 +41,9 @@ class KeyRecorder {
   // thread.
   void popped(MachineTime at);
   void cleared(int count);
+  // The program counts its standard output as redirected (it leaves out its key prompt): the
+  // script says so, for the replay to count it so too. Before finish().
+  void note_redirected() { redirected_ = true; }
   // The player closed the window at `at`: the script lasts until then.
   void closed(MachineTime at);
   // Writes the script whole and puts it in place of the file. False with "path: reason" in
@@ -51,6 +54,7 @@ class KeyRecorder {
   std::string path_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
+  bool redirected_ = false;
   std::mutex mutex_;  // the rest
   std::vector<std::pair<MachineTime, std::string>> lines_;
   std::deque<std::string> in_queue_;  // the lines of the keys in the queue, oldest first
