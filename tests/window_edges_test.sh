@@ -67,8 +67,7 @@ start_window() {
   SDL_AUDIODRIVER=${audio_driver:-dummy} SDL_DISKAUDIOFILE=${audio_file:-/dev/null} \
     "$program" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-  if [ -z "$window" ]; then
+  if ! find_window; then
     fail "$name: no window appeared ($(cat "$work/$name.err"))"
     return 1
   fi

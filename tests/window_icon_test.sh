@@ -15,8 +15,7 @@ start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 SDL_AUDIODRIVER=dummy "$program" </dev/null >/dev/null 2>"$work/game.err" &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-[ -n "$window" ] || { fail "no window: $(cat "$work/game.err")"; finish "window icon"; }
+find_window || { fail "no window: $(cat "$work/game.err")"; finish "window icon"; }
 xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON >"$work/icon.txt"
 # The hicolor icon as X's ARGB words, after the width and height.
 {

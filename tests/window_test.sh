@@ -130,8 +130,7 @@ start_window() {
   SDL_AUDIODRIVER=${audio_driver:-disk} SDL_DISKAUDIOFILE=${audio_file:-$work/$name.raw} \
     "$program" --scale 1 "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-  if [ -z "$window" ]; then
+  if ! find_window; then
     fail "$name: no window appeared ($(cat "$work/$name.err"))"
     return 1
   fi

@@ -13,7 +13,8 @@ declare -A groups=(
   # Every test: GoogleTest, the window under a virtual X server, the installed files' checks,
   # Node for the page's scripts.
   [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils openbox
-           imagemagick python3 appstream desktop-file-utils gtk-update-icon-cache man-db nodejs"
+           imagemagick librsvg2-bin python3 appstream desktop-file-utils gtk-update-icon-cache
+           man-db nodejs"
   # The Debian package's build and check (tools/check-deb.sh).
   # autopkgtest runs the package's own tests with its null runner.
   [deb]="@play dpkg-dev debhelper fakeroot lintian autopkgtest"
@@ -23,8 +24,10 @@ declare -A groups=(
   # libFuzzer: clang and its sanitizer run-times.
   [fuzz]="@play clang libclang-rt-14-dev"
   # The web page: Emscripten (with Node and acorn for its tools) and, for its browser tests,
-  # Chromium with its driver, Selenium and Pillow for Debian's own Python.
-  [web]="@play emscripten nodejs node-acorn chromium chromium-driver python3-selenium python3-pil"
+  # Chromium with its driver, WebKitGTK's driver (its MiniBrowser under Xvfb), Selenium and
+  # Pillow for Debian's own Python.
+  [web]="@play emscripten nodejs node-acorn chromium chromium-driver webkit2gtk-driver xvfb
+         python3-selenium python3-pil"
 )
 order=(play check deb bench fuzz web)
 

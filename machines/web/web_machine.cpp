@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
+#include "platform/screen_text.h"
 
 // The page's side: machines/web/page/valounari-page.js hands the module an object `vl` with
 // these functions. Names in brackets, so that the closure compiler leaves them alone.
@@ -53,7 +54,9 @@ EM_JS(int, vl_web_sound_live, (), { return Module['vl']['soundLive']() ? 1 : 0; 
 EM_JS(void, vl_web_play, (const std::int16_t* samples, int frames, double start_ms),
       { Module['vl']['play'](HEAP16.subarray(samples >> 1, (samples >> 1) + frames), start_ms); });
 
-EM_JS(void, vl_web_ended, (int status), { Module['vl']['ended'](status); });
+// The program ended with `status`; `screen_utf8` is the text last on its screen, one line a row.
+EM_JS(void, vl_web_ended, (int status, const char* screen_utf8),
+      { Module['vl']['ended'](status, UTF8ToString(screen_utf8)); });
 
 EM_JS(void, vl_web_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
 
@@ -63,8 +66,6 @@ namespace {
 // While sound is being rendered the machine wakes at least this often; the page schedules it
 // further ahead than this, so it never runs dry while the page is in front.
 constexpr MachineTime FeedInterval{TimerClockHz / 40};  // 25 ms
-// A delay that starts this long after the last one ended starts afresh instead of catching up.
-constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 constexpr int CodeSize = 32;
 constexpr int KeySize = 32;
@@ -142,13 +143,13 @@ void WebMachine::take_events() {
     browser_key.mods.num_lock = (flags & 32) != 0;
     browser_key.mods.caps_lock = (flags & 64) != 0;
     browser_key.alt_graph = (flags & 128) != 0;
-    std::vector<WebKey> keys;
+    std::vector<PcKey> keys;
     reader_.on_key(browser_key, keys);
-    for (const WebKey& k : keys) deliver(k);
+    for (const PcKey& k : keys) deliver(k);
   }
 }
 
-void WebMachine::deliver(const WebKey& key) {
+void WebMachine::deliver(const PcKey& key) {
   if (handler_ != nullptr && handler_->on_key(key.event)) return;
   if (!key.to_queue) return;
   if (auto pair = translate_key(key.event)) {
@@ -168,11 +169,9 @@ void WebMachine::wait(WaitFor why) {
 
 void WebMachine::delay(MachineTime duration) {
   if (closing_) throw MachineClosed{};
-  // One running deadline, so a long run of short delays lasts as long as their sum.
-  if (now_ - delay_deadline_ > DelayRestart) delay_deadline_ = now_;
-  delay_deadline_ += duration;
-  while (now_ < delay_deadline_) {
-    MachineTime deadline = delay_deadline_;
+  const MachineTime end = delay_deadline_.start(now_, duration);
+  while (now_ < end) {
+    MachineTime deadline = end;
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
     sleep(deadline, false);
@@ -200,9 +199,13 @@ void WebMachine::show_picture() {
 }
 
 void WebMachine::restore_display() {
-  // The last picture stays on the page under its end notice, drawn now: the frame goes away.
+  // The last picture stays on the page beside its end notice, drawn now: the frame goes away,
+  // its text kept for the notice.
   if (dirty_) show_picture();
-  if (frame_ != nullptr) vl_web_picture(rgba_.data(), 1);
+  if (frame_ != nullptr) {
+    vl_web_picture(rgba_.data(), 1);
+    last_text_ = screen_text(*frame_);
+  }
   frame_ = nullptr;
   vl_web_display(0);
 }
@@ -242,7 +245,8 @@ void WebMachine::printer_write(std::string_view cp437) {
 
 void WebMachine::finish(int status) {
   if (dirty_ && frame_ != nullptr) show_picture();
-  vl_web_ended(status);
+  if (frame_ != nullptr) last_text_ = screen_text(*frame_);
+  vl_web_ended(status, last_text_.c_str());
 }
 
 void WebMachine::show_program_state(bool held, bool printer_echo) {

@@ -1,13 +1,14 @@
 #include "machines/window/sdl/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "tests/support/scratch_dir.h"
 
 namespace vl {
 namespace {
@@ -17,24 +18,10 @@ namespace fs = std::filesystem;
 // A scratch folder of the test's own, gone when the test ends.
 class ScreenshotTest : public testing::Test {
  protected:
-  ScreenshotTest()
-      : root_(fs::path(testing::TempDir()) /
-              ("vl_screenshot_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(root_);
-  }
-  ~ScreenshotTest() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path scratch(const std::string& name) const {
-    const fs::path dir = root_ / name;
-    fs::create_directories(dir);
-    return dir;
-  }
+  fs::path scratch(const std::string& name) const { return dir_.folder(name); }
 
  private:
-  fs::path root_;
+  test::ScratchDir dir_{"vl_screenshot"};
 };
 
 std::string slurp(const fs::path& path) {

@@ -45,3 +45,10 @@ ended_within() {
   done
   ! kill -0 "$1" 2>/dev/null
 }
+
+# `find_window`: waits up to 20 s for the program's window to show and sets $window to its id;
+# fails when none did.
+find_window() {
+  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
+  [ -n "$window" ]
+}

@@ -27,7 +27,7 @@ class KeyRecorder {
   KeyRecorder& operator=(const KeyRecorder&) = delete;
 
   // Makes the file's temporary beside it, so that a file that cannot be written is known before
-  // the game starts. False with "path: reason" in `error`.
+  // the game starts. False with "path: reason" in `error`, when given.
   bool open(std::string* error);
   // A key went down at `at`: whether the handler swallowed it, and what it puts into the queue.
   // Call it before the key goes into the queue; a key the queue then refuses is taken back
@@ -41,25 +41,23 @@ class KeyRecorder {
   // thread.
   void popped(MachineTime at);
   void cleared(int count);
+  // The program counts its standard output as redirected (it leaves out its key prompt): the
+  // script says so, for the replay to count it so too. Before finish().
+  void note_redirected() { redirected_ = true; }
   // The player closed the window at `at`: the script lasts until then.
   void closed(MachineTime at);
-  // Writes the script whole and puts it in place of the file. False with "path: reason".
+  // Writes the script whole and puts it in place of the file. False with "path: reason" in
+  // `error`, when given.
   bool finish(std::string* error);
 
  private:
   std::string path_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
+  bool redirected_ = false;
   std::mutex mutex_;  // the rest
   std::vector<std::pair<MachineTime, std::string>> lines_;
   std::deque<std::string> in_queue_;  // the lines of the keys in the queue, oldest first
 };
-
-// The script line (without its line end) that presses a key to the same effect, or empty when
-// the script language has no way to say it.
-std::string key_script_line(const KeyEvent& event, bool swallowed, std::optional<KeyPair> queued);
-// "wait MS.NNNNNN": a span of machine time in milliseconds to the nanosecond, which the script's
-// reader turns back into exactly `span`.
-std::string wait_line(MachineTime span);
 
 }  // namespace vl
