@@ -11,15 +11,13 @@ find_package(SDL2 REQUIRED)
 # be tested alone (tests/window/); these files must not include SDL.h.
 file(GLOB VL_WINDOW_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/core/*.cpp)
 add_library(vl_window_core STATIC ${VL_WINDOW_CORE_SOURCES})
-target_link_libraries(vl_window_core PUBLIC vl_platform Threads::Threads)
+target_link_libraries(vl_window_core PUBLIC vl_platform vl_output_file Threads::Threads)
 
 # machines/window/sdl/: the SDL glue. Static for the SDL tests, position-independent for the
 # module; only the module's entry points (machines/window/window_module.cpp) are visible outside it.
 file(GLOB VL_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/sdl/*.cpp)
 add_library(vl_sdl STATIC ${VL_SDL_SOURCES})
 target_link_libraries(vl_sdl PUBLIC vl_window_core PRIVATE SDL2::SDL2)
-# The screenshot key writes its PNG with the PNG writer.
-target_link_libraries(vl_sdl PRIVATE vl_png)
 # Xlib's error handlers watch the window's X connection (machines/window/sdl/x11_watch.cpp); their
 # handler that may return needs libX11 1.7 or later.
 find_package(X11)
@@ -36,7 +34,7 @@ if(X11_FOUND)
   endif()
 endif()
 vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module.cpp vl_sdl
-  vl_sdl vl_window_core)
+  vl_sdl vl_window_core vl_output_file vl_platform vl_font)
 
 target_sources(valounari PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)
 target_compile_definitions(valounari PRIVATE VL_HAVE_WINDOW=1)

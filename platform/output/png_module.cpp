@@ -14,13 +14,13 @@ extern "C" {
 __attribute__((visibility("default"))) extern const char valounari_png_version[];
 const char valounari_png_version[] = VL_VERSION;
 
-__attribute__((visibility("default"))) bool valounari_png_write(const std::string& path,
-                                                                const vl::Frame& frame,
-                                                                std::string* error) {
-  return vl::write_png(path, frame, error);
+__attribute__((visibility("default"))) bool valounari_png_encode(const vl::Frame& frame,
+                                                                 std::string* png,
+                                                                 std::string* error) {
+  return vl::encode_png(frame, png, error);
 }
 
 }  // extern "C"
 
 // The loader takes the address by name; this keeps the two in step.
-static_assert(std::is_same_v<decltype(&valounari_png_write), vl::PngEntry>);
+static_assert(std::is_same_v<decltype(&valounari_png_encode), vl::PngEncoder>);

@@ -1,19 +1,15 @@
-// The PNG writer's shared module (valounari-png.so): the program opens it only when it writes a
+// The PNG encoder's shared module (valounari-png.so): the program opens it only when it writes a
 // picture, so that a run that writes none never loads libpng and zlib. Its one entry point is
-// write_png; the version guards against a module left over from another build. The tests, the
-// fuzzers and the window link the writer itself.
+// the encoder, which writes no file: the program writes it (platform/output/png_file.h), so one
+// end clean-up sees every file. The version guards against a module left over from another build.
 #pragma once
 
-#include <string>
-
-#include "platform/machine.h"
+#include "platform/output/png_file.h"
 
 namespace vl {
 
 inline constexpr const char* PngModuleFile = "valounari-png.so";
-inline constexpr const char* PngEntryName = "valounari_png_write";
+inline constexpr const char* PngEntryName = "valounari_png_encode";
 inline constexpr const char* PngVersionName = "valounari_png_version";
-
-using PngEntry = bool (*)(const std::string& path, const Frame& frame, std::string* error);
 
 }  // namespace vl

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "machines/headless/key_script.h"
@@ -111,6 +114,82 @@ TEST(KeyRecorder, WaitsComeBackToTheCycle) {
     EXPECT_EQ(parse_key_script(line + "\n").step().wait, MachineTime{cycles}) << line;
   }
   EXPECT_EQ(wait_line(MachineTime{2048}), "wait 1.716422");
+}
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The files in `dir` other than `except`.
+std::vector<fs::path> others(const fs::path& dir, const fs::path& except) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path() != except) found.push_back(entry.path());
+  return found;
+}
+
+TEST(KeyRecorder, KeysReachTheDiskAsTheyArePlayedAndTheOldFileOnlyAtTheEnd) {
+  const fs::path dir = fs::path(testing::TempDir()) / "vl_recorder_streams";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path path = dir / "game.keys";
+  std::ofstream(path) << "the old game";
+  // Through a symbolic link, like every other output.
+  fs::create_symlink("game.keys", dir / "link.keys");
+  KeyRecorder recorder((dir / "link.keys").string());
+  std::string error;
+  ASSERT_TRUE(recorder.open(&error)) << error;
+  const MachineTime second{TimerClockHz};
+  KeyModifiers ctrl;
+  ctrl.ctrl = true;
+  recorder.key_down(second, event(0x46, false, ctrl), true, std::nullopt);
+  // Already on the disk, under a name of its own beside the file: a crash now keeps it.
+  const std::vector<fs::path> unfinished = others(dir, path);
+  ASSERT_EQ(unfinished.size(), 2u);  // the link and the recording so far
+  const fs::path partial = unfinished[0] == dir / "link.keys" ? unfinished[1] : unfinished[0];
+  EXPECT_EQ(partial.filename().string().rfind("game.keys.unfinished-", 0), 0u) << partial;
+  const std::string so_far = slurp(partial);
+  EXPECT_NE(so_far.find("\nwait 1000.000000\nkey Ctrl+Break\n"), std::string::npos) << so_far;
+  EXPECT_EQ(slurp(path), "the old game");
+
+  recorder.closed(2 * second);
+  ASSERT_TRUE(recorder.finish(&error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.keys"));
+  EXPECT_EQ(slurp(path), so_far + "wait 1000.000000\n");
+  EXPECT_EQ(others(dir, path), std::vector<fs::path>{dir / "link.keys"});
+  fs::remove_all(dir);
+}
+
+TEST(KeyRecorder, LinesThatCameOutOfOrderAreSortedAtTheEnd) {
+  const fs::path path = fs::path(testing::TempDir()) / "vl_recorder_sorted.keys";
+  KeyRecorder recorder(path.string());
+  std::string error;
+  ASSERT_TRUE(recorder.open(&error)) << error;
+  const MachineTime ms{TimerClockHz / 1000};
+  KeyModifiers ctrl;
+  ctrl.ctrl = true;
+  recorder.key_down(20 * ms, event(0x46, false, ctrl), true, std::nullopt);
+  recorder.key_down(10 * ms, event(0x45, false, ctrl), true, std::nullopt);
+  recorder.closed(30 * ms);
+  ASSERT_TRUE(recorder.finish(&error)) << error;
+  const std::string text = slurp(path);
+  const std::string wait = wait_line(10 * ms) + "\n";
+  EXPECT_NE(text.find(wait + "key Ctrl+NumLock\n" + wait + "key Ctrl+Break\n" + wait),
+            std::string::npos)
+      << text;
+  fs::remove(path);
+}
+
+TEST(KeyRecorder, PathThatCannotBeAFileIsRefusedBeforeThePlay) {
+  KeyRecorder recorder(testing::TempDir());
+  std::string error;
+  EXPECT_FALSE(recorder.open(&error));
+  EXPECT_NE(error.find(": Is a directory"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -60,8 +60,10 @@ constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 class WindowMachine final : public Machine, private KeyQueueObserver {
  public:
-  WindowMachine(const WindowOptions& options, bool video_ok, bool events_ok, KeyRecorder* recorder)
+  WindowMachine(const WindowOptions& options, PngEncoder encode_png, bool video_ok, bool events_ok,
+                KeyRecorder* recorder)
       : options_(options),
+        encode_png_(encode_png),
         recorder_(recorder),
         video_ok_(video_ok),
         events_ok_(events_ok),
@@ -149,6 +151,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   void save_picture();
 
   const WindowOptions options_;
+  const PngEncoder encode_png_;
   KeyRecorder* const recorder_;  // null without --record
   const bool video_ok_;
   const bool events_ok_;
@@ -386,7 +389,7 @@ void WindowMachine::main_loop() {
 
 void WindowMachine::save_picture() {
   std::string error;
-  const std::string path = save_screenshot(picture_, pictures_folder(), &error);
+  const std::string path = save_screenshot(picture_, pictures_folder(), encode_png_, &error);
   if (path.empty()) {
     std::fprintf(stderr, "valounari: no screenshot: %s\n", error.c_str());
   } else {
@@ -414,7 +417,9 @@ void WindowMachine::keep_picture_until_key() {
 
 }  // namespace
 
-int run_in_window(const WindowOptions& options, const std::function<int(Machine&)>& program) {
+int run_in_window(const WindowOptions& options, const WindowHost& host,
+                  const std::function<int(Machine&)>& program) {
+  if (host.cleanup != nullptr) share_end_cleanup(*host.cleanup);
   std::unique_ptr<KeyRecorder> recorder;
   if (!options.record_path.empty()) {
     recorder = std::make_unique<KeyRecorder>(options.record_path);
@@ -435,7 +440,7 @@ int run_in_window(const WindowOptions& options, const std::function<int(Machine&
 
   int status = 0;
   {
-    WindowMachine machine(options, video_ok, events_ok, recorder.get());
+    WindowMachine machine(options, host.encode_png, video_ok, events_ok, recorder.get());
     const EndSignals signals([&machine] { machine.signal_close(); });
     const std::string note = machine.start_clock();
     if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
