@@ -104,6 +104,8 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   }
   void bell() override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) override { console_.print(cp437); }
+  // A printer copy that could not be written, as the headless machine reports it: status 2.
+  bool printer_failed() const { return !console_.printer_error().empty(); }
   void show_program_state(bool held, bool printer_echo) override {
     state_.store((held ? 1 : 0) | (printer_echo ? 2 : 0));
     post_wake();
@@ -462,6 +464,7 @@ int run_in_window(const WindowOptions& options, const WindowHost& host,
     machine.main_loop();
     game.join();
     machine.close_window();
+    if (machine.printer_failed() && status == 0) status = 2;
   }
   if (recorder) {
     std::string error;
