@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps deps-play build play install check check-asan check-tsan check-deb bench fuzz \
+.PHONY: deps deps-play build play install uninstall check check-asan check-tsan check-deb bench fuzz \
         fuzz-long soak clean format deps-web web serve-web check-web bench-web
 
 deps:
@@ -29,12 +29,16 @@ play: deps-play
 	cmake --build $(BUILD) -j$(JOBS) --target valounari
 	$(BUILD)/valounari $(ARGS)
 
-# The program, its window, manual page, desktop entry, icons, metainfo and licences under
-# DESTDIR/PREFIX.
+# The program (stripped), its window, manual page, desktop entry, icons, metainfo and licences
+# under DESTDIR/PREFIX. Without DESTDIR the menus' caches are refreshed too. `make uninstall`
+# removes what the last install from $(BUILD) installed.
 install: deps-play
 	cmake -S . -B $(BUILD) -DVL_WERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVL_TESTS=OFF) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS) --target valounari
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --strip
+
+uninstall:
+	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall
 
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

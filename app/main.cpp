@@ -55,13 +55,7 @@ int run_headless(const vl::Options& options) {
 
   const int status = vl::run_program(machine);
 
-  vl::HeadlessOutputs outputs;
-  outputs.screenshot = options.screenshot;
-  outputs.screen_text = options.screen_text;
-  outputs.tone_log = options.tone_log;
-  outputs.wav = options.wav;
-  outputs.printer = options.printer;
-  const std::vector<std::string> errors = vl::write_outputs(machine, outputs);
+  const std::vector<std::string> errors = vl::write_outputs(machine, options);
   for (const std::string& e : errors) complain(e);
   return errors.empty() ? status : UsageStatus;
 }
@@ -79,7 +73,7 @@ int run(int argc, char** argv) {
     return UsageStatus;
   }
   if (options->help) {
-    std::fputs(vl::UsageText, stdout);
+    std::fputs(vl::usage_text().c_str(), stdout);
     return 0;
   }
   if (options->version) {
@@ -88,18 +82,10 @@ int run(int argc, char** argv) {
   }
   if (options->headless) return run_headless(*options);
 #ifdef VL_HAVE_WINDOW
-  vl::WindowOptions window;
-  window.scale = options->scale;
-  window.fullscreen = options->fullscreen;
-  window.mute = options->mute;
-  window.volume = options->volume;
-  window.keep_picture = options->keep_picture;
-  window.record_path = options->record;
-  window.printer_path = options->printer;
   vl::WindowHost host;
   host.encode_png = vl::encode_png_with_module;
   host.cleanup = &vl::end_cleanup();
-  return vl::open_window(window, host,
+  return vl::open_window(*options, host,
                          [](vl::Machine& machine) { return vl::run_program(machine); });
 #else
   complain("built without the window; use --headless");

@@ -1,42 +1,96 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace vl {
 
-const char* const UsageText =
+namespace {
+
+// Which machine an option is for; the program's own (--help, --version) are for none.
+enum class For { Window, Headless, Both, Program };
+
+// One option: its name, the field of Options that it sets (whose type is the kind of its value:
+// a switch, a text or a whole number in a range), the machine and its line in --help.
+struct OptionRow {
+  const char* name;
+  const char* alias = nullptr;  // a second spelling, not listed in --help
+  For machine = For::Program;
+  const char* value = nullptr;  // the value's name in --help; none for a switch
+  const char* help = "";        // each line after the first is indented under the first
+  bool Options::*flag = nullptr;
+  std::string Options::*text = nullptr;
+  int Options::*whole = nullptr;
+  int low = 0, high = 0;  // the whole number's range
+};
+
+constexpr OptionRow flag(const char* name, For machine, bool Options::*field, const char* help) {
+  return {.name = name, .machine = machine, .help = help, .flag = field};
+}
+constexpr OptionRow text(const char* name, const char* value, For machine,
+                         std::string Options::*field, const char* help) {
+  return {.name = name, .machine = machine, .value = value, .help = help, .text = field};
+}
+constexpr OptionRow whole(const char* name, const char* value, For machine, int Options::*field,
+                          int low, int high, const char* help) {
+  return {.name = name,
+          .machine = machine,
+          .value = value,
+          .help = help,
+          .whole = field,
+          .low = low,
+          .high = high};
+}
+
+// In the order of --help; an option for both machines is listed with the window's.
+constexpr OptionRow Rows[] = {
+    whole("--scale", "N", For::Window, &Options::scale, 1, 16,
+          "whole scale of the 640x480 picture (default: the largest\nthat fits)"),
+    flag("--fullscreen", For::Window, &Options::fullscreen,
+         "start in full screen (Alt+Enter toggles)"),
+    flag("--mute", For::Window, &Options::mute, "no sound (the game keeps its pace)"),
+    text("--printer", "FILE", For::Both, &Options::printer,
+         "where the printer copy goes (Ctrl+PrtSc switches it)"),
+    whole("--volume", "PERCENT", For::Window, &Options::volume, 0, 100,
+          "loudness of the sound, 0 to 100 (default 100)"),
+    flag("--keep-picture", For::Window, &Options::keep_picture,
+         "after the end, keep the last picture until a key or close"),
+    text("--record", "FILE", For::Window, &Options::record,
+         "write the keys played, with their times, as a key script\n"
+         "that --headless --keys FILE replays"),
+    flag("--headless", For::Headless, &Options::headless, "run without a window"),
+    text("--keys", "FILE|-", For::Headless, &Options::keys,
+         "key script: type TEXT, key NAME, wait MS, idle, snap FILE"),
+    text("--screenshot", "FILE", For::Headless, &Options::screenshot,
+         "the last picture shown, as PNG"),
+    text("--screen-text", "FILE", For::Headless, &Options::screen_text,
+         "the 30 text rows, as UTF-8"),
+    text("--tone-log", "FILE", For::Headless, &Options::tone_log,
+         "one line per speaker change: 'T on D', 'T off', 'T bell'"),
+    text("--wav", "FILE", For::Headless, &Options::wav, "the speaker, 48 kHz mono 16-bit"),
+    flag("--redirected", For::Headless, &Options::redirected,
+         "standard output counts as redirected to a file"),
+    {.name = "--help", .alias = "-h", .help = "this text", .flag = &Options::help},
+    flag("--version", For::Program, &Options::version, "the program's version"),
+};
+
+constexpr const char* UsageHead =
     "Usage: valounari [OPTION]...\n"
     "Walk the black stone over the board to the white stone, visiting every square\n"
     "once.\n"
     "Keys: 8 up, 5 down, 4 left, 6 right (main row or keypad with Num Lock).\n"
     "\n"
-    "Window:\n"
-    "  --scale N          whole scale of the 640x480 picture (default: the largest\n"
-    "                     that fits)\n"
-    "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
-    "  --mute             no sound (the game keeps its pace)\n"
-    "  --printer FILE     where the printer copy goes (Ctrl+PrtSc switches it)\n"
-    "  --volume PERCENT   loudness of the sound, 0 to 100 (default 100)\n"
-    "  --keep-picture     after the end, keep the last picture until a key or close\n"
-    "  --record FILE      write the keys played, with their times, as a key script\n"
-    "                     that --headless --keys FILE replays\n"
+    "Window:\n";
+constexpr const char* UsageWindowKeys =
     "Keys: Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock) breaks; Pause (Ctrl+Num Lock)\n"
     "      holds until the next key; Ctrl+PrtSc switches the printer copy; Alt+Enter\n"
     "      full screen; Ctrl+Alt+S saves the picture as PNG in the pictures folder.\n"
     "Keyboards without Pause, Scroll Lock or PrtSc:\n"
     "  Ctrl+Alt+B  Ctrl+Break      Ctrl+Alt+P  Pause      Ctrl+Alt+R  Ctrl+PrtSc\n"
     "\n"
-    "Headless (no window, no sound card, a virtual clock):\n"
-    "  --headless         run without a window\n"
-    "  --keys FILE|-      key script: type TEXT, key NAME, wait MS, idle, snap FILE\n"
-    "  --screenshot FILE  the last picture shown, as PNG\n"
-    "  --screen-text FILE the 30 text rows, as UTF-8\n"
-    "  --tone-log FILE    one line per speaker change: 'T on D', 'T off', 'T bell'\n"
-    "  --wav FILE         the speaker, 48 kHz mono 16-bit\n"
-    "  --redirected       standard output counts as redirected to a file\n"
-    "\n"
-    "  --help             this text\n"
-    "  --version          the program's version\n"
+    "Headless (no window, no sound card, a virtual clock):\n";
+constexpr const char* UsageTail =
     "Option values go in the next argument or after '=' (--scale=2); '--' ends the\n"
     "options.\n"
     "\n"
@@ -45,22 +99,74 @@ const char* const UsageText =
     "  2   a bad option or key script, or an output file that cannot be written\n"
     "  70  an internal failure, or the window's module missing from the installation\n";
 
-namespace {
+// Where the help text starts in a line of --help.
+constexpr std::size_t HelpColumn = 21;
 
-bool known(const std::string& name) {
-  for (const char* option : {"--headless", "--help", "-h", "--version", "--redirected",
-                             "--fullscreen", "--mute", "--keep-picture"})
-    if (name == option) return true;
-  return false;
+bool takes_value(const OptionRow& row) {
+  return row.flag == nullptr;
 }
 
-bool takes_value(const std::string& name) {
-  return name == "--keys" || name == "--screenshot" || name == "--screen-text" ||
-         name == "--tone-log" || name == "--wav" || name == "--scale" || name == "--printer" ||
-         name == "--volume" || name == "--record";
+const OptionRow* find_row(const std::string& name) {
+  for (const OptionRow& row : Rows)
+    if (name == row.name || (row.alias != nullptr && name == row.alias)) return &row;
+  return nullptr;
+}
+
+// Whether the command line gave the option something other than its default.
+bool given(const OptionRow& row, const Options& options) {
+  static const Options defaults;
+  if (row.flag != nullptr) return options.*row.flag != defaults.*row.flag;
+  if (row.text != nullptr) return options.*row.text != defaults.*row.text;
+  return options.*row.whole != defaults.*row.whole;
+}
+
+// "a, b and c needs"-style list of the names of the rows that `pick` chooses.
+template <class Pick>
+std::string names_of(Pick pick) {
+  std::vector<const char*> names;
+  for (const OptionRow& row : Rows)
+    if (pick(row)) names.push_back(row.name);
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+bool headless_only(const OptionRow& row) {
+  // --headless itself chooses the machine that the others need.
+  return row.machine == For::Headless && row.flag != &Options::headless;
+}
+bool window_only(const OptionRow& row) {
+  return row.machine == For::Window;
+}
+
+void add_help_lines(std::string* usage, bool (*listed)(For)) {
+  for (const OptionRow& row : Rows) {
+    if (!listed(row.machine)) continue;
+    std::string line = std::string("  ") + row.name;
+    if (row.value != nullptr) line += std::string(" ") + row.value;
+    line.resize(std::max(line.size() + 1, HelpColumn), ' ');
+    for (const char* c = row.help; *c != '\0'; ++c) {
+      line += *c;
+      if (*c == '\n') line.append(HelpColumn, ' ');
+    }
+    *usage += line + "\n";
+  }
 }
 
 }  // namespace
+
+std::string usage_text() {
+  std::string usage = UsageHead;
+  add_help_lines(&usage, [](For m) { return m == For::Window || m == For::Both; });
+  usage += UsageWindowKeys;
+  add_help_lines(&usage, [](For m) { return m == For::Headless; });
+  usage += "\n";
+  add_help_lines(&usage, [](For m) { return m == For::Program; });
+  return usage + UsageTail;
+}
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string* error) {
   Options options;
@@ -85,85 +191,53 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       name = name.substr(0, eq);
       has_value = true;
     }
-    if (takes_value(name) && !has_value) {
+    const OptionRow* row = find_row(name);
+    if (row == nullptr) {
+      *error = "unknown option '" + args[i] + "' (see --help)";
+      return std::nullopt;
+    }
+    if (takes_value(*row) && !has_value) {
       if (i + 1 == args.size()) {
         *error = "option " + name + " needs a value";
         return std::nullopt;
       }
       value = args[++i];
       has_value = true;
-    } else if (!takes_value(name) && has_value && known(name)) {
+    } else if (!takes_value(*row) && has_value) {
       *error = "option " + name + " takes no value";
       return std::nullopt;
     }
 
-    if (name == "--headless") {
-      options.headless = true;
-    } else if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--version") {
-      options.version = true;
-    } else if (name == "--keys") {
-      options.keys = value;
-    } else if (name == "--screenshot") {
-      options.screenshot = value;
-    } else if (name == "--screen-text") {
-      options.screen_text = value;
-    } else if (name == "--tone-log") {
-      options.tone_log = value;
-    } else if (name == "--wav") {
-      options.wav = value;
-    } else if (name == "--redirected") {
-      options.redirected = true;
-    } else if (name == "--scale") {
-      int scale = 0;
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
-      if (ec != std::errc{} || end != value.data() + value.size() || scale < 1 || scale > 16) {
-        *error = "--scale needs a whole number from 1 to 16";
+    if (row->flag != nullptr) {
+      options.*row->flag = true;
+    } else if (row->whole != nullptr) {
+      int number = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (ec != std::errc{} || end != value.data() + value.size() || number < row->low ||
+          number > row->high) {
+        *error = name + " needs a whole number from " + std::to_string(row->low) + " to " +
+                 std::to_string(row->high);
         return std::nullopt;
       }
-      options.scale = scale;
-    } else if (name == "--fullscreen") {
-      options.fullscreen = true;
-    } else if (name == "--mute") {
-      options.mute = true;
-    } else if (name == "--printer") {
-      options.printer = value;
-    } else if (name == "--volume") {
-      int volume = 0;
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), volume);
-      if (ec != std::errc{} || end != value.data() + value.size() || volume < 0 || volume > 100) {
-        *error = "--volume needs a whole number from 0 to 100";
-        return std::nullopt;
-      }
-      options.volume = volume;
-    } else if (name == "--keep-picture") {
-      options.keep_picture = true;
-    } else if (name == "--record") {
-      options.record = value;
-    } else {
-      *error = "unknown option '" + args[i] + "' (see --help)";
-      return std::nullopt;
-    }
-    if (value.empty() && has_value) {
+      options.*row->whole = number;
+    } else if (value.empty()) {
       *error = "option " + name + " needs a value";
       return std::nullopt;
+    } else {
+      options.*row->text = value;
     }
   }
-  const bool headless_only = !options.keys.empty() || !options.screenshot.empty() ||
-                             !options.screen_text.empty() || !options.tone_log.empty() ||
-                             !options.wav.empty() || options.redirected;
-  if (headless_only && !options.headless) {
-    *error =
-        "--keys, --screenshot, --screen-text, --tone-log, --wav and --redirected need --headless";
+  auto given_if = [&options](bool (*pick)(const OptionRow&)) {
+    for (const OptionRow& row : Rows)
+      if (pick(row) && given(row, options)) return true;
+    return false;
+  };
+  if (!options.headless && given_if(headless_only)) {
+    *error = names_of(headless_only) + " need --headless";
     return std::nullopt;
   }
-  if (options.headless &&
-      (options.scale != 0 || options.fullscreen || options.mute || options.volume != 100 ||
-       options.keep_picture || !options.record.empty())) {
-    *error =
-        "--scale, --fullscreen, --mute, --volume, --keep-picture and --record are for the "
-        "window, not --headless";
+  if (options.headless && given_if(window_only)) {
+    *error = names_of(window_only) + " are for the window, not --headless";
     return std::nullopt;
   }
   return options;

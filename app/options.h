@@ -5,33 +5,14 @@
 #include <string>
 #include <vector>
 
-namespace vl {
+#include "platform/options.h"
 
-struct Options {
-  bool headless = false;
-  bool help = false;
-  bool version = false;
-  // Headless outputs.
-  std::string keys;  // key script file, "-" for standard input
-  std::string screenshot;
-  std::string screen_text;
-  std::string tone_log;
-  std::string wav;
-  bool redirected = false;
-  // Window.
-  int scale = 0;  // 0: the largest that fits
-  bool fullscreen = false;
-  bool mute = false;
-  int volume = 100;  // percent of the full sound
-  bool keep_picture = false;
-  std::string record;  // where the played keys go, as a key script
-  // Both.
-  std::string printer;
-};
+namespace vl {
 
 // Parses argv[1..]; on a bad option returns nothing and sets `error` to a message.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string* error);
 
-extern const char* const UsageText;
+// The text of --help.
+std::string usage_text();
 
 }  // namespace vl

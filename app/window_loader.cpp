@@ -11,7 +11,7 @@
 
 namespace vl {
 
-int open_window(const WindowOptions& options, const WindowHost& host,
+int open_window(const Options& options, const WindowHost& host,
                 const std::function<int(Machine&)>& program) {
   // The window takes the close signals as the closing of the window, on a thread of its own
   // (machines/window/core/end_signals.h). Blocked from here on, before SDL loads and starts

@@ -16,7 +16,7 @@ inline constexpr int WindowMissingStatus = 70;
 // looked for in VALOUNARI_WINDOW_MODULE (a file) when set, else beside the program (the build
 // tree), else in the library directory it was installed to, relative to the program and then
 // absolute. When none loads, says so on standard error and returns WindowMissingStatus.
-int open_window(const WindowOptions& options, const WindowHost& host,
+int open_window(const Options& options, const WindowHost& host,
                 const std::function<int(Machine&)>& program);
 
 }  // namespace vl

@@ -12,3 +12,17 @@ foreach(test_source ${VL_WEB_TESTS})
   gtest_discover_tests(web_${test_name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TEST_TMPDIR=${VL_TEST_TMPDIR}")
 endforeach()
+
+# The page's own scripts, tested under Node (tests/web/*_test.js); without Node they are skipped.
+find_program(VL_NODE NAMES node nodejs)
+file(GLOB VL_PAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*_test.js)
+foreach(test_script ${VL_PAGE_TESTS})
+  get_filename_component(test_name ${test_script} NAME_WE)
+  if(VL_NODE)
+    add_test(NAME web_${test_name} COMMAND ${VL_NODE} ${test_script}
+                                           ${CMAKE_SOURCE_DIR}/machines/web/page)
+  else()
+    add_test(NAME web_${test_name} COMMAND sh -c "echo 'no Node.js here' >&2; exit 77")
+  endif()
+  set_tests_properties(web_${test_name} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()

@@ -19,20 +19,21 @@ file(GLOB VL_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/s
 add_library(vl_sdl STATIC ${VL_SDL_SOURCES})
 target_link_libraries(vl_sdl PUBLIC vl_window_core PRIVATE SDL2::SDL2)
 # Xlib's error handlers watch the window's X connection (machines/window/sdl/x11_watch.cpp); their
-# handler that may return needs libX11 1.7 or later.
-find_package(X11)
-if(X11_FOUND)
-  include(CheckSymbolExists)
-  set(CMAKE_REQUIRED_INCLUDES ${X11_INCLUDE_DIR})
-  set(CMAKE_REQUIRED_LIBRARIES ${X11_LIBRARIES})
-  check_symbol_exists(XSetIOErrorExitHandler "X11/Xlib.h" VL_HAVE_XIO_EXIT_HANDLER)
-  unset(CMAKE_REQUIRED_INCLUDES)
-  unset(CMAKE_REQUIRED_LIBRARIES)
-  if(VL_HAVE_XIO_EXIT_HANDLER)
-    target_link_libraries(vl_sdl PRIVATE X11::X11)
-    target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
-  endif()
+# handler that may return needs libX11 1.7 or later. Required: a window without the watch would
+# hang or die with the X server instead of ending as the program should.
+find_package(X11 REQUIRED)
+include(CheckSymbolExists)
+set(CMAKE_REQUIRED_INCLUDES ${X11_INCLUDE_DIR})
+set(CMAKE_REQUIRED_LIBRARIES ${X11_LIBRARIES})
+check_symbol_exists(XSetIOErrorExitHandler "X11/Xlib.h" VL_HAVE_XIO_EXIT_HANDLER)
+unset(CMAKE_REQUIRED_INCLUDES)
+unset(CMAKE_REQUIRED_LIBRARIES)
+if(NOT VL_HAVE_XIO_EXIT_HANDLER)
+  message(FATAL_ERROR "libX11 1.7 or later is needed for the window (XSetIOErrorExitHandler); "
+                      "install libx11-dev, or configure with -DVL_WINDOW=OFF for no window.")
 endif()
+target_link_libraries(vl_sdl PRIVATE X11::X11)
+target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
 vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module.cpp vl_sdl
   vl_sdl vl_window_core vl_output_file vl_platform vl_font)
 

@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
 # What `make install` installs, installed into a scratch DESTDIR from the program's build: every
 # file in its place, the version of project() in --version, the manual page and the metainfo,
-# a metainfo that appstreamcli accepts, a valid desktop entry, a manual page man reads without a
-# warning, icons of the named sizes that are still the title's, and an installed program that
-# runs from there. Checks whose tool is missing are skipped, each saying so.
+# a metainfo that appstreamcli accepts, a valid desktop entry that starts the installed program,
+# a manual page man reads without a warning, icons of the named sizes that are still the
+# title's, a stripped program that runs from there, and no menu caches (that is the package
+# manager's work). Then an install for this system (no DESTDIR) into a scratch prefix, which
+# refreshes the caches, and the uninstall target, which takes it all away again. Checks whose
+# tool is missing are skipped, each saying so.
 #   bash tests/install_test.sh path/to/build/valounari
 set -uo pipefail
 program=$(realpath "${1:?usage: install_test.sh PROGRAM}")
 build=$(dirname "$program")
 root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# Installing writes the build's install_manifest.txt, which a later uninstall of the developer's
+# own install reads: kept here and put back.
+mkdir "$scratch/kept"
+for file in install_manifest.txt install_prefix.txt; do
+  [ -f "$build/$file" ] && cp -p "$build/$file" "$scratch/kept/"
+done
+restore() {
+  rm -f "$build/install_manifest.txt" "$build/install_prefix.txt"
+  cp -p "$scratch/kept/"* "$build/" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap restore EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 have() { command -v "$1" >/dev/null || { echo "SKIP: $1 is not installed: $2"; return 1; }; }
 
 prefix=/opt/valounari-test
 dest=$scratch/dest
-if ! DESTDIR=$dest cmake --install "$build" --prefix $prefix >"$scratch/install.log" 2>&1; then
+if ! DESTDIR=$dest cmake --install "$build" --prefix $prefix --strip >"$scratch/install.log" 2>&1; then
   cat "$scratch/install.log"
   echo "FAIL: cmake --install"
   exit 1
@@ -38,6 +52,22 @@ for file in "${expected[@]}"; do
   [ -f "$top/$file" ] || fail "not installed: $file"
 done
 [ -x "$top/bin/valounari" ] || fail "the program is not executable"
+if have readelf "the program's stripping is not checked"; then
+  readelf -S "$top/bin/valounari" | grep -q '\.symtab' && fail "the installed program is not stripped"
+fi
+# /opt/valounari-test/bin is on no one's PATH, so the menu must start the program by its path.
+grep -qx "Exec=$prefix/bin/valounari" "$top/share/applications/valounari.desktop" ||
+  fail "the desktop entry's $(grep '^Exec=' "$top/share/applications/valounari.desktop")" \
+    "is not the installed program"
+# A staged install leaves the caches of the prefix it names alone, even where that exists.
+host=$scratch/host
+mkdir -p "$host/share/icons/hicolor" "$host/share/applications"
+DESTDIR=$scratch/staged cmake --install "$build" --prefix "$host" >/dev/null 2>&1 ||
+  fail "cmake --install, staged for $host"
+for cache in share/icons/hicolor/icon-theme.cache share/applications/mimeinfo.cache; do
+  [ -e "$host/$cache" ] || [ -e "$scratch/staged$host/$cache" ] &&
+    fail "a staged install (DESTDIR) made $cache"
+done
 
 # One version everywhere: --version's first line, the manual page's header, the release.
 version=$("$top/bin/valounari" --version | head -1)
@@ -53,7 +83,7 @@ if [ -f "$root/debian/changelog" ]; then
   head -1 "$root/debian/changelog" | grep -q "^valounari ($number)" ||
     fail "debian/changelog's first entry is not version $number"
 fi
-cmp -s "$top/share/doc/valounari/copyright" "$root/docs/copyright" || fail "copyright differs"
+cmp -s "$top/share/doc/valounari/copyright" "$root/debian/copyright" || fail "copyright differs"
 
 # The installed program finds what it needs from where it is installed, its PNG writer too.
 printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' >"$scratch/win.keys"
@@ -89,6 +119,32 @@ if have identify "the icons are not checked" && have compare "the icons are not 
       null: 2>&1)
     [ "$differing" = 0 ] || fail "icon $size is not the title's ($differing pixels differ)"
   done
+fi
+
+# For this system: no DESTDIR, a prefix with a blank (quoted in Exec), the caches refreshed;
+# then the uninstall target removes every file installed and the program's own folders.
+system="$scratch/for this system"
+if cmake --install "$build" --prefix "$system" --strip >"$scratch/system.log" 2>&1; then
+  grep -qxF "Exec=\"$system/bin/valounari\"" "$system/share/applications/valounari.desktop" ||
+    fail "the desktop entry's $(grep '^Exec=' "$system/share/applications/valounari.desktop")" \
+      "is not the installed program, quoted"
+  if have gtk-update-icon-cache "the icon cache is not checked"; then
+    [ -f "$system/share/icons/hicolor/icon-theme.cache" ] || fail "no icon cache was made"
+  fi
+  if have update-desktop-database "the desktop database is not checked"; then
+    [ -f "$system/share/applications/mimeinfo.cache" ] || fail "no desktop database was made"
+  fi
+  if cmake --build "$build" --target uninstall >"$scratch/uninstall.log" 2>&1; then
+    left=$(find "$system" -name '*valounari*')
+    [ -z "$left" ] && [ ! -e "$system/share/icons/hicolor/icon-theme.cache" ] ||
+      fail "uninstalling left $left $(ls "$system/share/icons/hicolor/icon-theme.cache" 2>/dev/null)"
+  else
+    cat "$scratch/uninstall.log"
+    fail "the uninstall target"
+  fi
+else
+  cat "$scratch/system.log"
+  fail "cmake --install without DESTDIR"
 fi
 
 [ $failures -eq 0 ] && echo "install: all checks passed"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual page keeps up with the program: every environment variable the code reads, every
-# key-script command and key name, and every tone-log line kind are in it.
+# key-script command and key name, every tone-log line kind, and every option, in the section
+# of the mode that takes it, are in it.
 #   bash tests/man_page_test.sh path/to/valounari
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,5 +33,45 @@ done
 for kind in on off bell; do
   section "TONE LOG" | grep -q "^\.IB\? T \"\? $kind" || fail "TONE LOG lacks 'T $kind'"
 done
+# The options: each of --help's groups is the manual page's section of that name, and an option
+# that only one section names is one that the program refuses in the other mode.
+program=${1:?usage: man_page_test.sh PROGRAM}
+help=$("$program" --help) || fail "--help failed"
+help_group() {  # the options that --help lists from the line "$1" to the next blank line
+  awk -v head="$1" 'index($0, head) == 1 { on = 1; next } /^$/ { on = 0 } on' <<<"$help" |
+    grep -oE '^  --[a-z-]+' | sed 's/^ *//' | sort -u
+}
+page_section() {  # the options that the .SS section "$1" of OPTIONS describes, one per .TP
+  section OPTIONS | awk -v name="$1" '/^\.SS/ { on = ($0 == ".SS " name); next }
+    on && tp { print } { tp = ($0 == ".TP") }' | grep -oE '^\.[BIR]+ --[a-z-]+' |
+    sed 's/^[^ ]* //' | sort -u
+}
+window=$(page_section "The window")
+headless=$(page_section "The headless machine")
+for group in "Window:|The window" "Headless|The headless machine"; do
+  listed=$(help_group "${group%%|*}")
+  described=$(page_section "${group#*|}")
+  [ -n "$listed" ] || fail "--help has no group '${group%%|*}'"
+  for option in $(comm -23 <(echo "$listed") <(echo "$described")); do
+    fail "'${group#*|}' does not describe $option, which --help lists under '${group%%|*}'"
+  done
+done
+value_of() {  # a value the option takes, or nothing for a switch
+  grep -qE "^\.B[IR] $1 " <<<"$(section OPTIONS)" && case $1 in
+    --scale) echo 2 ;; --volume) echo 50 ;; *) echo /dev/null ;; esac
+}
+for option in $(comm -23 <(echo "$window") <(echo "$headless")); do
+  # shellcheck disable=SC2046
+  message=$("$program" --headless "$option" $(value_of "$option") 2>&1 </dev/null)
+  [ $? -eq 2 ] && [[ $message == *"for the window"* ]] ||
+    fail "$option is only in 'The window', yet --headless takes it"
+done
+for option in $(comm -13 <(echo "$window") <(echo "$headless") | grep -vx -- --headless); do
+  # shellcheck disable=SC2046
+  message=$("$program" "$option" $(value_of "$option") 2>&1 </dev/null)
+  [ $? -eq 2 ] && [[ $message == *"need --headless"* ]] ||
+    fail "$option is only in 'The headless machine', yet the window takes it"
+done
+section "SEE ALSO" | grep -q '^\.BR' || fail "SEE ALSO names nothing"
 [ $failures -eq 0 ] && echo "man page: all checks passed"
 exit $((failures > 0))

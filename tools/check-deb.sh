@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a clean copy of the tree (dpkg-buildpackage -b -us -uc), checks
-# it with lintian (no errors; warnings are shown), and as root installs it, plays a headless game
-# with the installed program and removes it again.
+# Builds the Debian source and binary packages from a clean copy of the tree (dpkg-buildpackage
+# -us -uc), checks them with lintian --pedantic (no error, no warning), and as root installs the
+# package, runs its autopkgtest (debian/tests) on the installed program with autopkgtest's null
+# runner, and removes it again.
 #   tools/check-deb.sh          (make check-deb; CI runs it)
 # Says SKIP and exits 0 without dpkg-buildpackage or lintian.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-for tool in dpkg-buildpackage lintian; do
+for tool in dpkg-buildpackage lintian autopkgtest; do
   command -v "$tool" >/dev/null ||
     { echo "SKIP: $tool is missing (tools/install-deps.sh deb installs it)"; exit 0; }
 done
@@ -40,15 +41,16 @@ else
   tar -C "$root" --exclude='./build*' --exclude=./obj-\* -cf - . | tar -C "$scratch/valounari" -xf -
 fi
 
-echo "check-deb: dpkg-buildpackage -b -us -uc"
+echo "check-deb: dpkg-buildpackage -us -uc"
 (cd "$scratch/valounari" &&
-  DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -b -us -uc >"$scratch/build.log" 2>&1) ||
+  DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc >"$scratch/build.log" 2>&1) ||
   { tail -40 "$scratch/build.log"; fail "dpkg-buildpackage"; }
 deb=$(ls "$scratch"/valounari_*.deb)
 changes=$(ls "$scratch"/valounari_*.changes)
 
-lintian --fail-on error --display-info "$changes" | tee "$scratch/lintian.log"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
+# Informational tags that stay are overridden with their reason in debian/*lintian-overrides.
+lintian --pedantic --display-info --fail-on error,warning "$changes" | tee "$scratch/lintian.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors or warnings"
 echo "check-deb: lintian: $(grep -c '^E:' "$scratch/lintian.log") errors," \
   "$(grep -c '^W:' "$scratch/lintian.log") warnings"
 
@@ -61,6 +63,9 @@ for file in usr/games/valounari usr/share/man/man6/valounari.6.gz \
   grep -q "$file" "$scratch/contents" || fail "the package lacks $file"
 done
 dpkg-deb -f "$deb" Built-Using | grep -q "unifont (=" || fail "Built-Using does not name unifont"
+# /usr/games is on the PATH, so the menu starts the program by its name.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/valounari.desktop |
+  grep -qx 'Exec=valounari' || fail "the desktop entry's Exec is not the program's name"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "check-deb: not root, so the package is built and checked but not installed"
@@ -75,10 +80,9 @@ apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$deb"
 installed=yes
 /usr/games/valounari --version | head -1 | grep -qx "valounari $(dpkg-deb -f "$deb" Version)" ||
   fail "the installed program's version is not the package's"
-printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' |
-  /usr/games/valounari --headless --keys - --screen-text "$scratch/win.txt" \
-    --screenshot "$scratch/win.png" || fail "the installed program's headless game"
-grep -q 'Vyhral jste' "$scratch/win.txt" || fail "the installed program did not win"
-[ "$(head -c 8 "$scratch/win.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
-  fail "the installed program wrote no PNG"
-echo "check-deb: built, lintian-clean, installed and played"
+# The package's own tests, from its source package, on the installed package (no build).
+autopkgtest --no-built-binaries --output-dir "$scratch/autopkgtest" "$(ls "$scratch"/valounari_*.dsc)" -- null \
+  >"$scratch/autopkgtest.log" 2>&1 || { cat "$scratch/autopkgtest.log"; fail "autopkgtest"; }
+grep -q '^headless-game *PASS' "$scratch/autopkgtest/summary" ||
+  { cat "$scratch/autopkgtest.log"; fail "autopkgtest did not pass headless-game"; }
+echo "check-deb: built, lintian-clean, installed, and its autopkgtest passed"

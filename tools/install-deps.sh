@@ -8,13 +8,15 @@ set -euo pipefail
 
 declare -A groups=(
   # Building and playing the game: compiler, CMake, the libraries, the fonts built into it.
-  [play]="build-essential cmake libpng-dev zlib1g-dev libsdl2-dev
+  [play]="build-essential cmake libpng-dev zlib1g-dev libsdl2-dev libx11-dev
           console-setup-linux unifont"
-  # Every test: GoogleTest, the window under a virtual X server, the installed files' checks.
+  # Every test: GoogleTest, the window under a virtual X server, the installed files' checks,
+  # Node for the page's scripts.
   [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils openbox
-           imagemagick python3 appstream desktop-file-utils man-db"
+           imagemagick python3 appstream desktop-file-utils man-db nodejs"
   # The Debian package's build and check (tools/check-deb.sh).
-  [deb]="@play dpkg-dev debhelper fakeroot lintian"
+  # autopkgtest runs the package's own tests with its null runner.
+  [deb]="@play dpkg-dev debhelper fakeroot lintian autopkgtest"
   # Benchmarks (Google Benchmark; the window's under Xvfb).
   [bench]="@play libbenchmark-dev xvfb xdotool"
   # libFuzzer: clang and its sanitizer run-times.

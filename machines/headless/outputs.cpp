@@ -8,8 +8,7 @@
 
 namespace vl {
 
-std::vector<std::string> write_outputs(const HeadlessMachine& machine,
-                                       const HeadlessOutputs& paths) {
+std::vector<std::string> write_outputs(const HeadlessMachine& machine, const Options& paths) {
   std::vector<std::string> errors = machine.output_errors();
   std::string error;
   auto check = [&](bool written) {

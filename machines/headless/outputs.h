@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "machines/headless/headless_machine.h"
+#include "platform/options.h"
 
 namespace vl {
 
-// Paths of the outputs asked for; an empty one is not written.
-struct HeadlessOutputs {
-  std::string screenshot;   // the last picture, PNG
-  std::string screen_text;  // its text rows, UTF-8
-  std::string tone_log;     // the speaker changes
-  std::string wav;          // the speaker rendered
-  std::string printer;      // the printer copy, appended to
-};
-
-// Writes each output named in `paths`; a file that cannot be written keeps its old contents.
-// Returns the errors met, snaps' included, each as "path: reason".
-std::vector<std::string> write_outputs(const HeadlessMachine& machine,
-                                       const HeadlessOutputs& paths);
+// Writes each output that `paths` names (the last picture as PNG, its text rows as UTF-8, the
+// speaker changes, the speaker rendered, the printer copy appended to); a file that cannot be
+// written keeps its old contents. Returns the errors met, snaps' included, each as "path: reason".
+std::vector<std::string> write_outputs(const HeadlessMachine& machine, const Options& paths);
 
 }  // namespace vl

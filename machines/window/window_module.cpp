@@ -13,7 +13,7 @@ __attribute__((visibility("default"))) extern const char valounari_window_versio
 const char valounari_window_version[] = VL_VERSION;
 
 __attribute__((visibility("default"))) int valounari_window_run(
-    const vl::WindowOptions& options, const vl::WindowHost& host,
+    const vl::Options& options, const vl::WindowHost& host,
     const std::function<int(vl::Machine&)>& program) {
   return vl::run_in_window(options, host, program);
 }

@@ -14,7 +14,7 @@ inline constexpr const char* WindowModuleFile = "valounari-window.so";
 inline constexpr const char* WindowEntryName = "valounari_window_run";
 inline constexpr const char* WindowVersionName = "valounari_window_version";
 
-using WindowEntry = int (*)(const WindowOptions& options, const WindowHost& host,
+using WindowEntry = int (*)(const Options& options, const WindowHost& host,
                             const std::function<int(Machine&)>& program);
 
 }  // namespace vl

@@ -12,6 +12,7 @@ snap of the same moment.
 
 import argparse
 import base64
+import contextlib
 import functools
 import http.server
 import io
@@ -34,6 +35,13 @@ SITE = None
 NATIVE = None
 WIN_MOVES = "84555568868866545655448"  # a won size-5 game, without its last move, a 6
 TIMEOUT = 30
+DOUBLE_RATE_TIMESTAMP = """
+AudioContext.prototype.getOutputTimestamp = function () {
+  const now = performance.now();
+  if (this.stampStart === undefined) this.stampStart = now;
+  return {contextTime: this.currentTime, performanceTime: this.stampStart + 2 * (now - this.stampStart)};
+};
+"""
 
 
 class Server:
@@ -109,6 +117,20 @@ class WebPageTest(unittest.TestCase):
         self.server.wasm_released.set()
 
     # --- the page ---
+    @contextlib.contextmanager
+    def injected(self, script):
+        """Runs `script` in every page loaded meanwhile, before the page's own."""
+        if script is None:
+            yield
+            return
+        added = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                             {"source": script})
+        try:
+            yield
+        finally:
+            self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                         {"identifier": added["identifier"]})
+
     def load(self, query=""):
         self.browser.get(self.server.url + "index.html" + query)
         self.browser.get_log("browser")  # what an earlier page left
@@ -177,29 +199,36 @@ class WebPageTest(unittest.TestCase):
         snaps = headless_snaps(
             "idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\ntype 5\\r\nidle\n"
             "snap board.png\ntype %s\nidle\nsnap before_win.png\ntype 6\n" % WIN_MOVES, self.work)
-        self.load()
-        self.idle("the title")
-        self.assert_picture(snaps["title"], "title")
-        self.keys("x")
-        self.idle("the size prompt")
-        self.assert_picture(snaps["prompt"], "size prompt")
-        self.keys("5", Keys.ENTER)
-        self.idle("the board")
-        self.assert_picture(snaps["board"], "board")
-        self.play_moves(WIN_MOVES, self.keys)
-        self.idle("the last move")
-        self.assert_picture(snaps["before_win"], "board before the winning move")
-        self.keys("6")
-        self.until("ended", "the end of the game")
-        self.assert_picture(snaps["final"], "outcome")
-        self.assertEqual(self.hook("status"), 0)
-        self.assertEqual(self.hook("consoleText"), "")
-        # The first key let sound start: machine time came from the audio clock, and the clicks
-        # and the outcome tone were scheduled on it.
-        self.assertEqual(self.hook("clockSource"), "audio")
-        self.assertGreater(self.hook("buffersPlayed"), 0)
-        self.assert_page_stayed(focus="again")
-        self.assert_no_page_errors()
+        # The browser's own output timestamp, and one as WebKit's: its performanceTime at twice
+        # the rate of performance.now(), which stood the clock still.
+        for name, timestamp, sources, stamp in (
+                ("the browser's timestamp", None, ("context", "stamp"), ("untried", "trusted")),
+                ("a timestamp at twice the rate", DOUBLE_RATE_TIMESTAMP, ("context",), ("bad",))):
+            with self.subTest(name), self.injected(timestamp):
+                self.load()
+                self.idle("the title")
+                self.assert_picture(snaps["title"], "title")
+                self.keys("x")
+                self.idle("the size prompt")
+                self.assert_picture(snaps["prompt"], "size prompt")
+                self.keys("5", Keys.ENTER)
+                self.idle("the board")
+                self.assert_picture(snaps["board"], "board")
+                self.play_moves(WIN_MOVES, self.keys)
+                self.idle("the last move")
+                self.assert_picture(snaps["before_win"], "board before the winning move")
+                self.keys("6")
+                self.until("ended", "the end of the game")
+                self.assert_picture(snaps["final"], "outcome")
+                self.assertEqual(self.hook("status"), 0)
+                self.assertEqual(self.hook("consoleText"), "")
+                # The first key let sound start: machine time came from the audio clock, and
+                # the clicks and the outcome tone were scheduled on it.
+                self.assertIn(self.hook("clockSource"), sources)
+                self.assertIn(self.hook("stampState"), stamp)
+                self.assertGreater(self.hook("buffersPlayed"), 0)
+                self.assert_page_stayed(focus="again")
+                self.assert_no_page_errors()
 
     def test_break_shows_rupture_and_the_key_prompt_in_the_console_panel(self):
         snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\nkey Ctrl+Break\nidle\n"
@@ -356,7 +385,7 @@ class WebPageTest(unittest.TestCase):
             time.sleep(0.02)
         self.assertGreater(self.hook("buffersPlayed"), played, "the second click was lost")
         self.assertEqual(self.hook("audioState"), "running")
-        self.assertEqual(self.hook("clockSource"), "audio")
+        self.assertIn(self.hook("clockSource"), ("context", "stamp"))
         self.assert_no_page_errors()
 
     def test_keys_reach_the_game_only_while_it_has_the_focus(self):

@@ -10,8 +10,6 @@ const valounariPage = (() => {
   // What the module renders at clock time t is heard at t + Lead on the audio clock; the module
   // renders at least every 25 ms while sound runs.
   const LeadSeconds = 0.075;
-  // An audio clock that has not moved for this long is taken to have stopped.
-  const AudioStallMs = 250;
   // Silence after which the AudioContext is suspended.
   const SuspendAfterMs = 4000;
 
@@ -32,47 +30,15 @@ const valounariPage = (() => {
   context.fillStyle = '#000';
   context.fillRect(0, 0, Width, Height);
 
-  // ---- the clock: performance.now() until sound runs, then the audio clock; never backwards.
+  // ---- the clock (valounari-clock.js): performance.now() until sound runs, then the audio clock.
   let audio = null;
   let gain = null;
   let muted = false;
-  let lastAudioTime = -1;
-  let lastAudioMoved = 0;
-  const clock = {source: 'perf', offset: 0, last: 0};
-
-  function audioRunning() {
-    if (!audio || audio.state !== 'running') return false;
-    const now = performance.now();
-    if (audio.currentTime !== lastAudioTime) {
-      lastAudioTime = audio.currentTime;
-      lastAudioMoved = now;
-    }
-    return audio.currentTime > 0 && now - lastAudioMoved < AudioStallMs;
-  }
-
-  // The audio clock in milliseconds, between its steps from the output timestamp.
-  function audioMs() {
-    if (audio.getOutputTimestamp) {
-      const stamp = audio.getOutputTimestamp();
-      if (stamp.contextTime > 0 && stamp.performanceTime > 0) {
-        const ms = stamp.contextTime * 1000 + (performance.now() - stamp.performanceTime);
-        return Math.min(ms, audio.currentTime * 1000 + 50);
-      }
-    }
-    return audio.currentTime * 1000;
-  }
+  const clock = valounariClock.create(() => performance.now());
 
   function clockMs() {
-    const live = audioRunning();
-    const source = live ? 'audio' : 'perf';
-    const raw = live ? audioMs() : performance.now();
-    if (source !== clock.source) {
-      clock.source = source;
-      clock.offset = clock.last - raw;
-    }
-    const t = Math.max(clock.last, raw + clock.offset);
-    clock.last = t;
-    if (live && pendingPlays.length > 0) flushPending();
+    const t = clock.now();
+    if (clock.audio() && pendingPlays.length > 0) flushPending();
     return t;
   }
 
@@ -91,6 +57,7 @@ const valounariPage = (() => {
         gain = audio.createGain();
         gain.gain.value = muted ? 0 : 1;
         gain.connect(audio.destination);
+        clock.attach(audio);
       }
       resumeSound();
     } catch (e) {
@@ -114,7 +81,7 @@ const valounariPage = (() => {
   function play(samples, startMs) {
     if (!soundLive()) return;
     clockMs();
-    if (clock.source !== 'audio') {
+    if (!clock.audio()) {
       pendingPlays.push({samples: samples.slice(), startMs});
       while (startMs - pendingPlays[0].startMs > 1000) pendingPlays.shift();
       resumeSound();  // after the first gesture the page may resume without a new one
@@ -128,7 +95,7 @@ const valounariPage = (() => {
   const segment = {endMs: -1, shift: 0};
   function schedule(samples, startMs) {
     const frames = samples.length;
-    const when = (startMs - clock.offset) / 1000 + LeadSeconds;
+    const when = clock.contextSeconds(startMs) + LeadSeconds;
     const now = audio.currentTime;
     if (Math.abs(startMs - segment.endMs) > 0.05) segment.shift = 0;
     segment.shift = Math.max(segment.shift, now + 0.005 - when);
@@ -435,10 +402,13 @@ const valounariPage = (() => {
       running: () => !!session && session.running,
       consoleText: () => consolePanel.textContent,
       printerText: () => printerPanel.textContent,
+      // 'perf', or the audio clock's 'context' or 'stamp'; and whether the output timestamp is
+      // 'untried', 'trusted' or given up ('bad').
       clockSource: () => {
         clockMs();
-        return clock.source;
+        return clock.source();
       },
+      stampState: () => clock.stampState(),
       audioState: () => (audio ? audio.state : 'none'),
       buffersPlayed: () => buffersPlayed,
       firstCircleAt: () => firstCircleAt,

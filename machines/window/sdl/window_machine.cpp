@@ -60,7 +60,7 @@ constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 class WindowMachine final : public Machine, private KeyQueueObserver {
  public:
-  WindowMachine(const WindowOptions& options, PngEncoder encode_png, bool video_ok, bool events_ok,
+  WindowMachine(const Options& options, PngEncoder encode_png, bool video_ok, bool events_ok,
                 KeyRecorder* recorder)
       : options_(options),
         encode_png_(encode_png),
@@ -69,7 +69,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
         events_ok_(events_ok),
         clock_(options.mute ? nullptr : make_sdl_audio_device(options.volume),
                [this](bool ticked) { ticked ? wake_.count_tick() : wake_.time_moved(); }),
-        console_(options.printer_path),
+        console_(options.printer),
         calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
     // With no window the key prompt's key can only come from the terminal, if there is one.
@@ -152,7 +152,7 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   void keep_picture_until_key();
   void save_picture();
 
-  const WindowOptions options_;
+  const Options options_;
   const PngEncoder encode_png_;
   KeyRecorder* const recorder_;  // null without --record
   const bool video_ok_;
@@ -419,12 +419,12 @@ void WindowMachine::keep_picture_until_key() {
 
 }  // namespace
 
-int run_in_window(const WindowOptions& options, const WindowHost& host,
+int run_in_window(const Options& options, const WindowHost& host,
                   const std::function<int(Machine&)>& program) {
   if (host.cleanup != nullptr) share_end_cleanup(*host.cleanup);
   std::unique_ptr<KeyRecorder> recorder;
-  if (!options.record_path.empty()) {
-    recorder = std::make_unique<KeyRecorder>(options.record_path);
+  if (!options.record.empty()) {
+    recorder = std::make_unique<KeyRecorder>(options.record);
     std::string error;
     if (!recorder->open(&error)) {
       std::fprintf(stderr, "valounari: %s\n", error.c_str());

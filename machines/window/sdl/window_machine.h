@@ -2,23 +2,13 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "platform/end_cleanup.h"
 #include "platform/machine.h"
+#include "platform/options.h"
 #include "platform/output/png_file.h"
 
 namespace vl {
-
-struct WindowOptions {
-  int scale = 0;  // 0: the largest whole scale that fits the desktop
-  bool fullscreen = false;
-  bool mute = false;
-  int volume = 100;           // percent
-  bool keep_picture = false;  // after the end, until a key or a close
-  std::string record_path;    // where the played keys go as a key script; empty: nowhere
-  std::string printer_path;   // where the printer copy goes; empty: nowhere
-};
 
 // What the program lends the window's module: its PNG encoder (libpng is loaded by the program
 // when a picture is first written) and its end clean-up, so that one record of the files being
@@ -32,7 +22,7 @@ struct WindowHost {
 // SDL: events, the keyboard handler's calls and the picture. Returns the program's exit status.
 // Closing the window, SIGINT and SIGTERM ask the program to end (every later wait throws
 // MachineClosed).
-int run_in_window(const WindowOptions& options, const WindowHost& host,
+int run_in_window(const Options& options, const WindowHost& host,
                   const std::function<int(Machine&)>& program);
 
 }  // namespace vl
