@@ -1,5 +1,7 @@
 #include "app/png_loader.h"
 
+#include <string>
+
 #include "app/module_paths.h"
 #include "platform/output/png_module.h"
 
@@ -26,13 +28,14 @@ PngModule load_png_module() {
 
 }  // namespace
 
-bool encode_png_with_module(const Frame& frame, std::string* png, std::string* error) {
+bool encode_png_with_module(const Frame& frame, const unsigned char** png, std::size_t* size,
+                            const char** error) noexcept {
   static const PngModule module = load_png_module();
   if (module.entry == nullptr) {
-    if (error != nullptr) *error = module.problem;
+    *error = module.problem.c_str();
     return false;
   }
-  return module.entry(frame, png, error);
+  return module.entry(frame, png, size, error);
 }
 
 }  // namespace vl

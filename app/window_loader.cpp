@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/module_paths.h"
+#include "app/window_port_machine.h"
 #include "machines/window/window_module.h"
 #include "platform/end_signals.h"
 
@@ -20,8 +21,10 @@ int open_window(const Options& options, const WindowHost& host,
   pthread_sigmask(SIG_BLOCK, &close_signals, nullptr);
   const OpenedModule opened = open_module(WindowModuleFile, "VALOUNARI_WINDOW_MODULE",
                                           WindowVersionName, WindowEntryName, "the window");
-  if (opened.entry != nullptr)
-    return reinterpret_cast<WindowEntry>(opened.entry)(options, host, program);
+  if (opened.entry != nullptr) {
+    auto* context = const_cast<std::function<int(Machine&)>*>(&program);
+    return reinterpret_cast<WindowEntry>(opened.entry)(options, host, run_on_window_port, context);
+  }
   std::string tried;
   for (const std::string& path : opened.tried) tried += "\n  " + path;
   std::fprintf(stderr,

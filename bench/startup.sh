@@ -2,10 +2,10 @@
 # Start-up of the headless program, whole processes: `--version`, a won size-17 game
 # (bench/win17.keys) replayed from exec to exit, and the time from exec to the first picture
 # written (a snap 1 ms into the title, its first circle drawn, timed from execve to the file's
-# creation with strace). With a second program (the reference, e.g. main built in /tmp), both
-# are timed in the same hyperfine run, one after the other, so that they see much the same load.
-# Uses
-# hyperfine when it is installed, else a timed loop; page faults with perf when it is there.
+# creation with strace), beside a C program that does nothing. With a second program (the
+# reference, e.g. main built in /tmp), both are timed in the same hyperfine run, one after the
+# other, so that they see much the same load. Uses hyperfine when it is installed, else a timed
+# loop; page faults with perf when it is there.
 #   bash bench/startup.sh path/to/valounari [path/to/reference/valounari]
 set -eu
 
@@ -30,7 +30,12 @@ for program in "${programs[@]}"; do
   fi
 done
 
+# The floor: a C program that does nothing, timed in the same runs.
 commands=()
+if command -v cc >/dev/null; then
+  printf 'int main(void) { return 0; }\n' >empty.c
+  cc -O2 -o empty empty.c && commands+=("$work/empty")
+fi
 for program in "${programs[@]}"; do commands+=("$program --version"); done
 for program in "${programs[@]}"; do commands+=("$program --headless --keys $here/win17.keys"); done
 if command -v hyperfine >/dev/null; then

@@ -45,8 +45,9 @@ def sizes(site):
     print("| File | Bytes | gzip -9 |")
     print("|---|---|---|")
     total = packed = 0
-    for name in ("index.html", "valounari.css", "valounari-page.js", "valounari.js",
-                 "valounari.wasm"):
+    # Every file of the site is the page's: a list of names would miss one added later.
+    names = sorted(n for n in os.listdir(site) if os.path.isfile(os.path.join(site, n)))
+    for name in names:
         with open(os.path.join(site, name), "rb") as f:
             data = f.read()
         z = len(gzip.compress(data, 9))

@@ -20,6 +20,6 @@ start_game() {
   # shellcheck disable=SC2086,SC2154
   env "$@" "$program" --scale 1 ${VALOUNARI_ARGS:-} </dev/null >/dev/null 2>"$work/err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
+  find_window
   xdotool windowfocus --sync "$window"
 }

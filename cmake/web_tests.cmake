@@ -13,7 +13,8 @@ foreach(test_source ${VL_WEB_TESTS})
     PROPERTIES ENVIRONMENT "TEST_TMPDIR=${VL_TEST_TMPDIR}")
 endforeach()
 
-# The page's own scripts, tested under Node (tests/web/*_test.js); without Node they are skipped.
+# The page's own scripts, tested under Node (tests/web/*_test.js); without Node they are skipped,
+# or fail under VL_REQUIRE_ALL_TESTS=1 (CI), as the shell tests' skips do.
 find_program(VL_NODE NAMES node nodejs)
 file(GLOB VL_PAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*_test.js)
 foreach(test_script ${VL_PAGE_TESTS})
@@ -22,7 +23,8 @@ foreach(test_script ${VL_PAGE_TESTS})
     add_test(NAME web_${test_name} COMMAND ${VL_NODE} ${test_script}
                                            ${CMAKE_SOURCE_DIR}/machines/web/page)
   else()
-    add_test(NAME web_${test_name} COMMAND sh -c "echo 'no Node.js here' >&2; exit 77")
+    add_test(NAME web_${test_name} COMMAND sh -c
+             "echo 'no Node.js here' >&2; [ \"\${VL_REQUIRE_ALL_TESTS:-0}\" = 1 ] && exit 1; exit 77")
   endif()
   set_tests_properties(web_${test_name} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()

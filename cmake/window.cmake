@@ -37,7 +37,11 @@ target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
 vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module.cpp vl_sdl
   vl_sdl vl_window_core vl_output_file vl_platform vl_font)
 
+# The program's side of the module's boundary (app/window_port_machine.h), a library for its test.
+add_library(vl_window_port STATIC ${CMAKE_SOURCE_DIR}/app/window_port_machine.cpp)
+target_link_libraries(vl_window_port PUBLIC vl_platform)
 target_sources(valounari PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)
+target_link_libraries(valounari PRIVATE vl_window_port)
 target_compile_definitions(valounari PRIVATE VL_HAVE_WINDOW=1)
 # Building the program builds the window it opens.
 add_dependencies(valounari valounari-window)

@@ -22,7 +22,8 @@ if(TARGET vl_sdl)
     get_filename_component(test_name ${test_source} NAME_WE)
     add_executable(window_${test_name} ${test_source})
     # vl_services for the tone engine's test on the window's clock.
-    target_link_libraries(window_${test_name} PRIVATE vl_window_core vl_services GTest::gtest_main)
+    target_link_libraries(window_${test_name} PRIVATE vl_window_core vl_window_port vl_services
+                          GTest::gtest_main)
     gtest_discover_tests(window_${test_name} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS threads ENVIRONMENT "TEST_TMPDIR=${VL_TEST_TMPDIR}")
     add_dependencies(vl_threads_tests window_${test_name})

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "services/screen_detail.h"
 #include "tests/support/world.h"
 
 namespace {
@@ -348,7 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.s.runtime.start();
   w.s.screen.enter_graphics_mode();
   const Frame& before = setting(prompt_row, colour);
-  w.s.screen.load_picture(before);
+  vl::detail::load_picture(w.s.screen, before);
   w.s.screen.set_colour(colour);
   w.s.text.move_cursor(prompt_row, StartColumn);
 

@@ -245,13 +245,4 @@ void SpeakerSynth::render(std::int16_t* out, std::size_t frames) {
   }
 }
 
-std::vector<std::int16_t> render_speaker(const std::vector<SpeakerChange>& changes,
-                                         MachineTime end) {
-  SpeakerSynth synth;
-  for (const SpeakerChange& change : changes) synth.push(change);
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(SpeakerSynth::frames_until(end)));
-  synth.render(samples.data(), samples.size());
-  return samples;
-}
-
 }  // namespace vl

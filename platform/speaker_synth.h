@@ -94,8 +94,4 @@ class SpeakerSynth {
   std::vector<double> corrections_;
 };
 
-// Whole-file rendering: the changes in time order, samples from machine time 0 to `end`.
-std::vector<std::int16_t> render_speaker(const std::vector<SpeakerChange>& changes,
-                                         MachineTime end);
-
 }  // namespace vl

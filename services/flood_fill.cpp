@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "services/flood_fill_detail.h"
 #include "services/row_paint.h"
 
 namespace vl {
@@ -305,8 +306,13 @@ class FloodFill {
 }  // namespace
 
 bool fill_area(Frame& frame, RowColours& colours, const ClipRect& clip, int x, int y,
-               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit,
-               int rounds_at_once) {
+               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit) {
+  return FloodFill(frame, colours, clip, fill, border, queue_limit, ScreenHeight).run(x, y);
+}
+
+bool detail::fill_area_in_rounds(Frame& frame, RowColours& colours, const ClipRect& clip, int x,
+                                 int y, std::uint8_t fill, std::uint8_t border,
+                                 std::size_t queue_limit, int rounds_at_once) {
   return FloodFill(frame, colours, clip, fill, border, queue_limit, rounds_at_once).run(x, y);
 }
 

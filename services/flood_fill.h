@@ -15,11 +15,9 @@ namespace vl {
 // it shows cannot hold the border colour is painted without being read.
 //
 // The queue is worked first in, first out, one entry at a time, but where the next rounds of it
-// are known to paint whole rows and only move each entry one row on, up to `rounds_at_once` of
-// them are done at once, with the same outcome. 1 works every entry singly: the walk the tests
-// compare with.
+// are known to paint whole rows and only move each entry one row on, they are done at once, with
+// the same outcome.
 bool fill_area(Frame& frame, RowColours& colours, const ClipRect& clip, int x, int y,
-               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit,
-               int rounds_at_once = ScreenHeight);
+               std::uint8_t fill, std::uint8_t border, std::size_t queue_limit);
 
 }  // namespace vl

@@ -10,6 +10,7 @@
 #include "platform/font.h"
 #include "services/flood_fill.h"
 #include "services/round_half_even.h"
+#include "services/screen_detail.h"
 
 namespace vl {
 namespace {
@@ -181,11 +182,11 @@ void Screen::enter_graphics_mode() {
   present();
 }
 
-void Screen::load_picture(const Frame& picture) {
-  require_mode();
-  frame_ = picture;
-  row_colours_.reset(RowColours::AnyColour);
-  present();
+void detail::load_picture(Screen& screen, const Frame& picture) {
+  screen.require_mode();
+  screen.frame_ = picture;
+  screen.row_colours_.reset(RowColours::AnyColour);
+  screen.present();
 }
 
 void Screen::set_colour(int colour) {

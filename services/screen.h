@@ -47,6 +47,11 @@ struct TextCursor {
   friend bool operator==(const TextCursor&, const TextCursor&) = default;
 };
 
+class Screen;
+namespace detail {
+void load_picture(Screen& screen, const Frame& picture);  // services/screen_detail.h
+}
+
 class Screen {
  public:
   Screen(Runtime& runtime, Machine& machine);
@@ -68,10 +73,6 @@ class Screen {
   const ClipRect& clip_rect() const { return clip_; }
 
   const Frame& frame() const { return frame_; }
-  // A whole picture at once (pixels, palette and the cells' characters), as if drawn there: for
-  // the fuzzers, which set the same scene for every input. In the graphics mode only; the row
-  // colour table then takes every row to hold any colour.
-  void load_picture(const Frame& picture);
   // Shows the frame as it is now.
   void present() { machine_.present(frame_); }
 
@@ -94,6 +95,8 @@ class Screen {
   void set_fill_queue_limit(std::size_t entries) { fill_queue_limit_ = entries; }
 
  private:
+  friend void detail::load_picture(Screen& screen, const Frame& picture);
+
   // Error 5 unless the mode is on.
   void require_mode();
   // The drawing colour of a colour argument; -1 is the foreground colour.

@@ -4,15 +4,8 @@
 # $1: the program.
 set -u
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 # Two moves, their clicks, a break, then keys that would move on if the break had not ended the game.
 cat >"$work/break.keys" <<'KEYS'
 idle
@@ -95,8 +88,4 @@ wait "$writer" 2>/dev/null
 [ ! -e "$work/term.txt" ] || [ "$status" -eq 0 ] ||
   fail "SIGTERM while reading the key script: killed, yet it wrote its screen text"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all fault runs passed"
+finish "faults"

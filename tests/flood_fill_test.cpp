@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 
+#include "services/flood_fill_detail.h"
 #include "tests/support/reference_fill.h"
 
 namespace vl {
@@ -168,8 +169,11 @@ struct Outcome {
 Outcome filled(const Frame& scene, const RowColours& colours, const ClipRect& clip, int x, int y,
                const Colours& c, std::size_t queue_limit, int rounds_at_once) {
   Outcome out{std::make_unique<Frame>(scene), colours, false};
-  out.done =
-      fill_area(*out.frame, out.colours, clip, x, y, c.fill, c.border, queue_limit, rounds_at_once);
+  // 0: fill_area itself, as the screen calls it.
+  out.done = rounds_at_once == 0
+                 ? fill_area(*out.frame, out.colours, clip, x, y, c.fill, c.border, queue_limit)
+                 : detail::fill_area_in_rounds(*out.frame, out.colours, clip, x, y, c.fill,
+                                               c.border, queue_limit, rounds_at_once);
   return out;
 }
 
@@ -218,7 +222,7 @@ TEST(FloodFill, RoundsAtOnceGiveWhatTheWalkOneEntryAtATimeGives) {
               ASSERT_TRUE(walk.frame->pixels == expected->pixels);
             }
           }
-          for (const int rounds : {ScreenHeight, 2, 3, 7}) {
+          for (const int rounds : {0, 2, 3, 7, ScreenHeight}) {
             SCOPED_TRACE(::testing::Message() << rounds << " rounds at once");
             const Outcome got = filled(*scene, colours, clip, x, y, c, limit, rounds);
             ASSERT_EQ(got.done, walk.done);

@@ -4,77 +4,74 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 script=$root/tools/install-deps.sh
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 
 # A PATH with the shell's usual tools and stand-ins: dpkg-query finds every package installed
-# except those in $scratch/absent, apt-get writes its arguments to $scratch/apt.log.
-mkdir -p "$scratch/bin" "$scratch/bare"
+# except those in $work/absent, apt-get writes its arguments to $work/apt.log.
+mkdir -p "$work/bin" "$work/bare"
 for tool in bash env grep id cat; do
-  ln -s "$(command -v $tool)" "$scratch/bin/$tool"
-  ln -s "$(command -v $tool)" "$scratch/bare/$tool"
+  ln -s "$(command -v $tool)" "$work/bin/$tool"
+  ln -s "$(command -v $tool)" "$work/bare/$tool"
 done
-cat >"$scratch/bin/dpkg-query" <<'STUB'
+cat >"$work/bin/dpkg-query" <<'STUB'
 #!/bin/bash
 package=${!#}
-grep -qx "$package" "$SCRATCH/absent" 2>/dev/null && exit 1
+grep -qx "$package" "$WORK/absent" 2>/dev/null && exit 1
 printf 'install ok installed'
 STUB
-cat >"$scratch/bin/apt-get" <<'STUB'
+cat >"$work/bin/apt-get" <<'STUB'
 #!/bin/bash
-echo "$*" >>"$SCRATCH/apt.log"
+echo "$*" >>"$WORK/apt.log"
 STUB
-cat >"$scratch/bin/sudo" <<'STUB'
+cat >"$work/bin/sudo" <<'STUB'
 #!/bin/bash
-echo "sudo" >>"$SCRATCH/apt.log"
+echo "sudo" >>"$WORK/apt.log"
 exec "$@"
 STUB
-chmod +x "$scratch/bin/"*
-export SCRATCH=$scratch
-run() { PATH=$1 bash "$script" "${@:2}" >"$scratch/out" 2>"$scratch/err"; }
+chmod +x "$work/bin/"*
+export WORK=$work
+run() { PATH=$1 bash "$script" "${@:2}" >"$work/out" 2>"$work/err"; }
 
 # Nothing missing: no apt-get at all.
-run "$scratch/bin" play || fail "play with everything installed: status $?"
-[ ! -e "$scratch/apt.log" ] || fail "apt-get called with nothing missing: $(cat "$scratch/apt.log")"
+run "$work/bin" play || fail "play with everything installed: status $?"
+[ ! -e "$work/apt.log" ] || fail "apt-get called with nothing missing: $(cat "$work/apt.log")"
 
 # Two missing packages of the check group, one of them from the play group it takes in.
-printf 'libsdl2-dev\nlibgtest-dev\n' >"$scratch/absent"
-run "$scratch/bin" check || fail "check with packages missing: status $?"
+printf 'libsdl2-dev\nlibgtest-dev\n' >"$work/absent"
+run "$work/bin" check || fail "check with packages missing: status $?"
 if [ "$(id -u)" -eq 0 ]; then
-  grep -q '^sudo' "$scratch/apt.log" && fail "sudo used as root"
-  grep -q -- '-o DPkg::Lock::Timeout=600 update' "$scratch/apt.log" || fail "no update with lock timeout"
+  grep -q '^sudo' "$work/apt.log" && fail "sudo used as root"
+  grep -q -- '-o DPkg::Lock::Timeout=600 update' "$work/apt.log" || fail "no update with lock timeout"
   grep -qx -- '-o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends libsdl2-dev libgtest-dev' \
-    "$scratch/apt.log" || fail "install call: $(cat "$scratch/apt.log")"
+    "$work/apt.log" || fail "install call: $(cat "$work/apt.log")"
 fi
-rm -f "$scratch/apt.log"
-printf 'libgtest-dev\n' >"$scratch/absent"
-run "$scratch/bin" play || fail "play: status $?"
-[ ! -e "$scratch/apt.log" ] || fail "play installs a test library: $(cat "$scratch/apt.log")"
+rm -f "$work/apt.log"
+printf 'libgtest-dev\n' >"$work/absent"
+run "$work/bin" play || fail "play: status $?"
+[ ! -e "$work/apt.log" ] || fail "play installs a test library: $(cat "$work/apt.log")"
 
 # No apt-get: the packages are named, each once, and the build goes on to say what it lacks.
-run "$scratch/bare" check bench
+run "$work/bare" check bench
 status=$?
 [ $status -eq 0 ] || fail "without apt-get: status $status"
-grep -q "no apt-get" "$scratch/err" || fail "without apt-get, no word of it: $(cat "$scratch/err")"
+grep -q "no apt-get" "$work/err" || fail "without apt-get, no word of it: $(cat "$work/err")"
 for p in libsdl2-dev unifont libgtest-dev libbenchmark-dev; do
-  grep -qx "  $p" "$scratch/err" || fail "without apt-get, $p not named"
+  grep -qx "  $p" "$work/err" || fail "without apt-get, $p not named"
 done
-[ "$(grep -cx '  xvfb' "$scratch/err")" -eq 1 ] || fail "xvfb named more than once"
-run "$scratch/bare" play
-grep -qx "  libgtest-dev" "$scratch/err" && fail "play names a test library"
+[ "$(grep -cx '  xvfb' "$work/err")" -eq 1 ] || fail "xvfb named more than once"
+run "$work/bare" play
+grep -qx "  libgtest-dev" "$work/err" && fail "play names a test library"
 
 # --list prints a group's packages and installs nothing.
-rm -f "$scratch/apt.log"
-run "$scratch/bin" --list check || fail "--list: status $?"
-[ ! -e "$scratch/apt.log" ] || fail "--list calls apt-get"
-grep -qx cmake "$scratch/out" && grep -qx libgtest-dev "$scratch/out" ||
-  fail "--list check: $(cat "$scratch/out")"
+rm -f "$work/apt.log"
+run "$work/bin" --list check || fail "--list: status $?"
+[ ! -e "$work/apt.log" ] || fail "--list calls apt-get"
+grep -qx cmake "$work/out" && grep -qx libgtest-dev "$work/out" ||
+  fail "--list check: $(cat "$work/out")"
 
-run "$scratch/bin" nonsense
+run "$work/bin" nonsense
 [ $? -eq 2 ] || fail "an unknown group: status not 2"
-grep -q "no group 'nonsense'" "$scratch/err" || fail "an unknown group: $(cat "$scratch/err")"
+grep -q "no group 'nonsense'" "$work/err" || fail "an unknown group: $(cat "$work/err")"
 
-[ $failures -eq 0 ] && echo "install-deps: all checks passed"
-exit $((failures > 0))
+finish "install-deps"

@@ -12,27 +12,25 @@ set -uo pipefail
 program=$(realpath "${1:?usage: install_test.sh PROGRAM}")
 build=$(dirname "$program")
 root=$(cd "$(dirname "$0")/.." && pwd)
-scratch=$(mktemp -d)
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 # Installing writes the build's install_manifest.txt, which a later uninstall of the developer's
 # own install reads: kept here and put back.
-mkdir "$scratch/kept"
+mkdir "$work/kept"
 for file in install_manifest.txt install_prefix.txt; do
-  [ -f "$build/$file" ] && cp -p "$build/$file" "$scratch/kept/"
+  [ -f "$build/$file" ] && cp -p "$build/$file" "$work/kept/"
 done
 restore() {
   rm -f "$build/install_manifest.txt" "$build/install_prefix.txt"
-  cp -p "$scratch/kept/"* "$build/" 2>/dev/null
-  rm -rf "$scratch"
+  cp -p "$work/kept/"* "$build/" 2>/dev/null
 }
-trap restore EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-have() { command -v "$1" >/dev/null || { echo "SKIP: $1 is not installed: $2"; return 1; }; }
+on_exit restore
+have() { command -v "$1" >/dev/null || { skip_part "$1 is not installed: $2"; return 1; }; }
 
 prefix=/opt/valounari-test
-dest=$scratch/dest
-if ! DESTDIR=$dest cmake --install "$build" --prefix $prefix --strip >"$scratch/install.log" 2>&1; then
-  cat "$scratch/install.log"
+dest=$work/dest
+if ! DESTDIR=$dest cmake --install "$build" --prefix $prefix --strip >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
   echo "FAIL: cmake --install"
   exit 1
 fi
@@ -60,12 +58,12 @@ grep -qx "Exec=$prefix/bin/valounari" "$top/share/applications/valounari.desktop
   fail "the desktop entry's $(grep '^Exec=' "$top/share/applications/valounari.desktop")" \
     "is not the installed program"
 # A staged install leaves the caches of the prefix it names alone, even where that exists.
-host=$scratch/host
+host=$work/host
 mkdir -p "$host/share/icons/hicolor" "$host/share/applications"
-DESTDIR=$scratch/staged cmake --install "$build" --prefix "$host" >/dev/null 2>&1 ||
+DESTDIR=$work/staged cmake --install "$build" --prefix "$host" >/dev/null 2>&1 ||
   fail "cmake --install, staged for $host"
 for cache in share/icons/hicolor/icon-theme.cache share/applications/mimeinfo.cache; do
-  [ -e "$host/$cache" ] || [ -e "$scratch/staged$host/$cache" ] &&
+  [ -e "$host/$cache" ] || [ -e "$work/staged$host/$cache" ] &&
     fail "a staged install (DESTDIR) made $cache"
 done
 
@@ -86,16 +84,16 @@ fi
 cmp -s "$top/share/doc/valounari/copyright" "$root/debian/copyright" || fail "copyright differs"
 
 # The installed program finds what it needs from where it is installed, its PNG writer too.
-printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' >"$scratch/win.keys"
-"$top/bin/valounari" --headless --keys "$scratch/win.keys" --screen-text "$scratch/win.txt" \
-  --screenshot "$scratch/win.png" || fail "the installed program's headless game: status $?"
-grep -q "Vyhral jste" "$scratch/win.txt" 2>/dev/null || fail "the installed program did not win"
-[ "$(head -c 8 "$scratch/win.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+printf 'idle\nkey Space\nidle\ntype 5\\r\nidle\ntype 845555688688665456554486\n' >"$work/win.keys"
+"$top/bin/valounari" --headless --keys "$work/win.keys" --screen-text "$work/win.txt" \
+  --screenshot "$work/win.png" || fail "the installed program's headless game: status $?"
+grep -q "Vyhral jste" "$work/win.txt" 2>/dev/null || fail "the installed program did not win"
+[ "$(head -c 8 "$work/win.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the installed program wrote no PNG"
 
 if have appstreamcli "the metainfo is not validated"; then
-  appstreamcli validate --no-net "$top/share/metainfo/$app_id.metainfo.xml" >"$scratch/as.log" 2>&1 ||
-    { cat "$scratch/as.log"; fail "appstreamcli validate"; }
+  appstreamcli validate --no-net "$top/share/metainfo/$app_id.metainfo.xml" >"$work/as.log" 2>&1 ||
+    { cat "$work/as.log"; fail "appstreamcli validate"; }
 fi
 if have desktop-file-validate "the desktop entry is not validated"; then
   desktop-file-validate "$top/share/applications/valounari.desktop" ||
@@ -103,19 +101,19 @@ if have desktop-file-validate "the desktop entry is not validated"; then
 fi
 if have man "the manual page is not checked"; then
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$top/share/man/man6/valounari.6" \
-    >"$scratch/man.txt" 2>"$scratch/man.err"
-  [ -s "$scratch/man.err" ] && { cat "$scratch/man.err"; fail "man warns about the manual page"; }
-  grep -q "EXIT STATUS" "$scratch/man.txt" || fail "the manual page does not render"
+    >"$work/man.txt" 2>"$work/man.err"
+  [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man warns about the manual page"; }
+  grep -q "EXIT STATUS" "$work/man.txt" || fail "the manual page does not render"
 fi
 
 # The icons are their size, and still what tools/make-icons.sh draws from the title.
 if have identify "the icons are not checked" && have compare "the icons are not checked"; then
-  bash "$root/tools/make-icons.sh" "$program" "$scratch/icons" || fail "tools/make-icons.sh"
+  bash "$root/tools/make-icons.sh" "$program" "$work/icons" || fail "tools/make-icons.sh"
   for size in 16 32 48 64 128 256; do
     icon=$top/share/icons/hicolor/${size}x${size}/apps/valounari.png
     [ "$(identify -format '%wx%h %[channels]' "$icon")" = "${size}x${size} srgba" ] ||
       fail "icon $size is $(identify -format '%wx%h %[channels]' "$icon")"
-    differing=$(compare -metric AE -fuzz 2% "$icon" "$scratch/icons/${size}x${size}/apps/valounari.png" \
+    differing=$(compare -metric AE -fuzz 2% "$icon" "$work/icons/${size}x${size}/apps/valounari.png" \
       null: 2>&1)
     [ "$differing" = 0 ] || fail "icon $size is not the title's ($differing pixels differ)"
   done
@@ -123,8 +121,8 @@ fi
 
 # For this system: no DESTDIR, a prefix with a blank (quoted in Exec), the caches refreshed;
 # then the uninstall target removes every file installed and the program's own folders.
-system="$scratch/for this system"
-if cmake --install "$build" --prefix "$system" --strip >"$scratch/system.log" 2>&1; then
+system="$work/for this system"
+if cmake --install "$build" --prefix "$system" --strip >"$work/system.log" 2>&1; then
   grep -qxF "Exec=\"$system/bin/valounari\"" "$system/share/applications/valounari.desktop" ||
     fail "the desktop entry's $(grep '^Exec=' "$system/share/applications/valounari.desktop")" \
       "is not the installed program, quoted"
@@ -134,18 +132,17 @@ if cmake --install "$build" --prefix "$system" --strip >"$scratch/system.log" 2>
   if have update-desktop-database "the desktop database is not checked"; then
     [ -f "$system/share/applications/mimeinfo.cache" ] || fail "no desktop database was made"
   fi
-  if cmake --build "$build" --target uninstall >"$scratch/uninstall.log" 2>&1; then
+  if cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1; then
     left=$(find "$system" -name '*valounari*')
     [ -z "$left" ] && [ ! -e "$system/share/icons/hicolor/icon-theme.cache" ] ||
       fail "uninstalling left $left $(ls "$system/share/icons/hicolor/icon-theme.cache" 2>/dev/null)"
   else
-    cat "$scratch/uninstall.log"
+    cat "$work/uninstall.log"
     fail "the uninstall target"
   fi
 else
-  cat "$scratch/system.log"
+  cat "$work/system.log"
   fail "cmake --install without DESTDIR"
 fi
 
-[ $failures -eq 0 ] && echo "install: all checks passed"
-exit $((failures > 0))
+finish "install"

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/font.h"
 #include "tests/support/screen_rows.h"
@@ -158,49 +160,34 @@ TEST(LineInput, BellWaitsUntilNoToneSounds) {
   EXPECT_GE(bell->at, off->at);
 }
 
+struct FullLineCase {
+  const char* what;
+  std::string script;  // edited at (1, 1), ended with Enter
+  std::string line;
+  int bells;
+};
+
+// The line holds 255 bytes: a key that would make it longer is refused with the bell; a group of
+// keys typed ahead that does not fit is refused whole, keys typed one at a time until it is full.
 TEST(LineInput, LineHoldsAtMost255Bytes) {
   const std::string full = repeat('x', 255);
-  {
-    SCOPED_TRACE("one more byte is refused");
-    Desk d("type " + full + "\nidle\ntype y\nkey Enter", 1);
-    EXPECT_EQ(d.w.s.input.edit_line(), full);
-    EXPECT_EQ(bells(d.w), 1);
-  }
-  {
-    SCOPED_TRACE("overwriting inside a full line is not");
-    Desk d("type " + full + "\nkey Home\ntype y\nkey Enter", 1);
-    EXPECT_EQ(d.w.s.input.edit_line(), "y" + repeat('x', 254));
-    EXPECT_EQ(bells(d.w), 0);
-  }
-  {
-    SCOPED_TRACE("Right at the end of a full line");
-    Desk d("type " + full + "\nkey Right\nkey Enter", 1);
-    EXPECT_EQ(d.w.s.input.edit_line(), full);
-    EXPECT_EQ(bells(d.w), 1);
-  }
-  {
-    SCOPED_TRACE("insert into a full line");
-    Desk d("type " + full + "\nkey Home\nkey Ins\ntype y\nkey Enter", 1);
-    EXPECT_EQ(d.w.s.input.edit_line(), full);
-    EXPECT_EQ(bells(d.w), 1);
-  }
-}
-
-TEST(LineInput, TypedAheadGroupThatDoesNotFitIsRefusedWhole) {
   const std::string start = repeat('a', 250);
-  {
-    SCOPED_TRACE("typed ahead together");
-    Desk d("type " + start + "\nidle\ntype bbbbbbbbbb\nkey Enter", 1);
-    EXPECT_EQ(d.w.s.input.edit_line(), start);
-    EXPECT_EQ(bells(d.w), 1);
-  }
-  {
-    SCOPED_TRACE("typed one at a time");
-    std::string script = "type " + start;
-    for (int i = 0; i < 10; ++i) script += "\nidle\ntype b";
-    Desk d(script + "\nidle\nkey Enter", 1);
-    EXPECT_EQ(d.w.s.input.edit_line(), start + "bbbbb");
-    EXPECT_EQ(bells(d.w), 5);
+  std::string one_at_a_time = "type " + start;
+  for (int i = 0; i < 10; ++i) one_at_a_time += "\nidle\ntype b";
+  const FullLineCase cases[] = {
+      {"one more byte is refused", "type " + full + "\nidle\ntype y", full, 1},
+      {"overwriting inside a full line is not", "type " + full + "\nkey Home\ntype y",
+       "y" + repeat('x', 254), 0},
+      {"Right at the end of a full line", "type " + full + "\nkey Right", full, 1},
+      {"insert into a full line", "type " + full + "\nkey Home\nkey Ins\ntype y", full, 1},
+      {"a group typed ahead together", "type " + start + "\nidle\ntype bbbbbbbbbb", start, 1},
+      {"typed one at a time", one_at_a_time + "\nidle", start + "bbbbb", 5},
+  };
+  for (const FullLineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d(c.script + "\nkey Enter", 1);
+    EXPECT_EQ(d.w.s.input.edit_line(), c.line);
+    EXPECT_EQ(bells(d.w), c.bells);
   }
 }
 
@@ -250,47 +237,68 @@ TEST(LineInput, FunctionKeyLineOnRow30) {
   }
 }
 
-TEST(LineInput, LineWrapsAtColumn80) {
-  Desk d("type 0123456789\nkey Enter", 4, 75);
-  EXPECT_EQ(d.w.s.input.edit_line(), "0123456789");
-  EXPECT_EQ(row_text(d.w, 4), repeat(' ', 74) + "012345");
-  EXPECT_EQ(row_text(d.w, 5), "6789");
-  EXPECT_EQ(d.w.s.text.cursor(), (TextCursor{5, 5}));
-}
+struct WrapCase {
+  const char* what;
+  std::string script;
+  int row, column;  // where the line starts
+  std::string line;
+  std::vector<std::pair<int, std::string>> rows;  // rows of the screen after Enter
+  TextCursor cursor;
+  bool marked = false;  // an 'M' at (10, 1) before the line, to show a scroll moving it
+};
 
-TEST(LineInput, MovingAcrossRowsAndEditingAWrappedLine) {
-  Desk d("type 0123456789\nkey Home\nkey Right\nkey Ins\ntype X\nkey Enter", 4, 75);
-  EXPECT_EQ(d.w.s.input.edit_line(), "0X123456789");
-  EXPECT_EQ(row_text(d.w, 4), repeat(' ', 74) + "0X1234");
-  EXPECT_EQ(row_text(d.w, 5), "56789");
-  EXPECT_EQ(d.w.s.text.cursor(), (TextCursor{4, 77}));
-}
-
-TEST(LineInput, LineEndingInColumn80PutsTheCursorOnTheNextRow) {
-  Desk d("type 0123456789\nkey Enter", 4, 71);
-  EXPECT_EQ(d.w.s.input.edit_line(), "0123456789");
-  EXPECT_EQ(row_text(d.w, 4), repeat(' ', 70) + "0123456789");
-  EXPECT_EQ(row_text(d.w, 5), "");
-  EXPECT_EQ(d.w.s.text.cursor(), (TextCursor{5, 1}));
-}
-
-TEST(LineInput, LineOnRow29ScrollsAndItsStartMovesUp) {
-  Desk d("type 0123456789\nkey Home\ntype X\nkey Enter", 10, 1);
-  d.w.s.text.put_char('M');
-  d.w.s.text.move_cursor(29, 75);
-  EXPECT_EQ(d.w.s.input.edit_line(), "X123456789");
-  EXPECT_EQ(row_text(d.w, 9), "M");
-  EXPECT_EQ(row_text(d.w, 28), repeat(' ', 74) + "X12345");
-  EXPECT_EQ(row_text(d.w, 29), "6789");
-  EXPECT_EQ(d.w.s.text.cursor(), (TextCursor{28, 76}));
-}
-
-TEST(LineInput, EndOfALineFillingRow29ScrollsOnce) {
-  Desk d("type 0123456789\nkey Home\nkey End\nkey Enter", 29, 71);
-  EXPECT_EQ(d.w.s.input.edit_line(), "0123456789");
-  EXPECT_EQ(row_text(d.w, 28), repeat(' ', 70) + "0123456789");
-  EXPECT_EQ(row_text(d.w, 29), "");
-  EXPECT_EQ(d.w.s.text.cursor(), (TextCursor{29, 1}));
+// Each line is ended with Enter; the rows show it wrapped, scrolled up as needed, and the cursor
+// stands on the cell of the edit position.
+TEST(LineInput, WrapsAtColumn80AndScrollsOnRow29) {
+  const WrapCase cases[] = {
+      {"a line wraps at column 80",
+       "type 0123456789\nkey Enter",
+       4,
+       75,
+       "0123456789",
+       {{4, repeat(' ', 74) + "012345"}, {5, "6789"}},
+       {5, 5}},
+      {"moving across rows and editing a wrapped line",
+       "type 0123456789\nkey Home\nkey Right\nkey Ins\ntype X\nkey Enter",
+       4,
+       75,
+       "0X123456789",
+       {{4, repeat(' ', 74) + "0X1234"}, {5, "56789"}},
+       {4, 77}},
+      {"a line ending in column 80 puts the cursor on the next row",
+       "type 0123456789\nkey Enter",
+       4,
+       71,
+       "0123456789",
+       {{4, repeat(' ', 70) + "0123456789"}, {5, ""}},
+       {5, 1}},
+      {"a line on row 29 scrolls and its start moves up",
+       "type 0123456789\nkey Home\ntype X\nkey Enter",
+       29,
+       75,
+       "X123456789",
+       {{9, "M"}, {28, repeat(' ', 74) + "X12345"}, {29, "6789"}},
+       {28, 76},
+       true},
+      {"the end of a line filling row 29 scrolls once",
+       "type 0123456789\nkey Home\nkey End\nkey Enter",
+       29,
+       71,
+       "0123456789",
+       {{28, repeat(' ', 70) + "0123456789"}, {29, ""}},
+       {29, 1}},
+  };
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d(c.script, c.marked ? 10 : c.row, c.marked ? 1 : c.column);
+    if (c.marked) {
+      d.w.s.text.put_char('M');
+      d.w.s.text.move_cursor(c.row, c.column);
+    }
+    EXPECT_EQ(d.w.s.input.edit_line(), c.line);
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(row_text(d.w, row), text) << "row " << row;
+    EXPECT_EQ(d.w.s.text.cursor(), c.cursor);
+  }
 }
 
 // When the script is used up the machine closes inside the key wait, with the mark shown.

@@ -5,9 +5,9 @@
 #   bash tests/man_page_test.sh path/to/valounari
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 page=$root/docs/valounari.6.in
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The page's text with roff's escaped hyphens made plain.
 text=$(sed 's/\\-/-/g' "$page")
 section() { awk -v name="$1" '/^\.SH/ { on = ($0 ~ "^\\.SH \"?" name) } on' <<<"$text"; }
@@ -73,5 +73,4 @@ for option in $(comm -13 <(echo "$window") <(echo "$headless") | grep -vx -- --h
     fail "$option is only in 'The headless machine', yet the window takes it"
 done
 section "SEE ALSO" | grep -q '^\.BR' || fail "SEE ALSO names nothing"
-[ $failures -eq 0 ] && echo "man page: all checks passed"
-exit $((failures > 0))
+finish "man page"

@@ -21,6 +21,7 @@
 #include "platform/end_cleanup.h"
 #include "platform/speaker_synth.h"
 #include "platform/wav_writer.h"
+#include "tests/support/render_speaker.h"
 
 namespace vl {
 namespace {

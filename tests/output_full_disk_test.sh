@@ -6,25 +6,12 @@
 # $1: the program.
 set -u
 program=$(readlink -f "$1")
-work=$(mktemp -d)
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 disk="$work/disk"
 mkdir "$disk"
-cleanup() {
-  umount "$disk" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if ! mount -t tmpfs -o size=2m tmpfs "$disk" 2>/dev/null; then
-  echo "SKIP: cannot mount a tmpfs here (needs root)"
-  exit 77
-fi
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
+mount -t tmpfs -o size=2m tmpfs "$disk" 2>/dev/null || skip "cannot mount a tmpfs here (needs root)"
+on_exit 'umount "$disk" 2>/dev/null'
 outputs=(--screenshot "$disk/p.png" --screen-text "$disk/s.txt" --tone-log "$disk/t.log"
   --wav "$disk/w.wav" --printer "$disk/printer.txt")
 
@@ -96,8 +83,4 @@ if command -v setpriv >/dev/null &&
   [ "$(cat "$disk/shared/s.txt")" = 'not yours' ] || fail "not writable: the file was replaced"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all full-disk runs passed"
+finish "full disk"

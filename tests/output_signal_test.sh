@@ -6,15 +6,8 @@
 # $1: the program.
 set -u
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 # An hour of machine time before the title's key: a WAV of 345 MB, long enough to be caught
 # in the middle of its writing.
 printf 'wait 3600000\nkey Space\n' >"$work/hour.keys"
@@ -85,8 +78,4 @@ grep -q "sound.wav: File too large" "$work/err" || fail "file size limit: said $
   fail "file size limit: the old sound.wav was changed"
 [ "$(ls -A "$work/out")" = sound.wav ] || fail "file size limit: left $(ls -A "$work/out")"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all signal runs passed"
+finish "output signals"

@@ -6,13 +6,8 @@
 set -u
 
 program=$(realpath "${1:?usage: png_module_test.sh PROGRAM}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 is_png() { [ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]; }
 loads() { LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -c 'file=.*libpng.*generating link map'; }
 
@@ -44,5 +39,4 @@ for module in "$work/bad.so" "$work/missing.so"; do
   [ -s "$work/shot.txt" ] || fail "$module: the other outputs were not written"
 done
 
-[ $failures -eq 0 ] && echo "png module: all checks passed"
-exit $((failures > 0))
+finish "png module"

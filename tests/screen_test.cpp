@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/screen_detail.h"
 #include "tests/support/reference_fill.h"
 #include "tests/support/world.h"
 
@@ -597,7 +598,7 @@ TEST_F(ScreenTest, ALoadedPictureIsShownAndFilledAsDrawn) {
   other.s.text.move_cursor(2, 3);
   other.s.text.put_char('x');
   const Frame picture = other.s.screen.frame();
-  screen.load_picture(picture);
+  detail::load_picture(screen, picture);
   EXPECT_EQ(frame().pixels, picture.pixels);
   EXPECT_EQ(frame().text, picture.text);
   ASSERT_NE(w.machine.last_frame(), nullptr);

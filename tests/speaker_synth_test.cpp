@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machines/headless/sound_outputs.h"
+#include "tests/support/render_speaker.h"
 
 namespace vl {
 namespace {

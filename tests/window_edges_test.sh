@@ -4,25 +4,20 @@
 # smallest size the window may be given, a scale too large for the screen, and every way the
 # window can end besides the game's own end (another client, signals): status 0 each time.
 #   bash tests/window_edges_test.sh path/to/valounari
-# The X part skips (exit 0) when Xvfb, openbox, xdotool, xprop, python3 or ImageMagick are missing.
+# The X part skips (status 77) when Xvfb, openbox, xdotool, xprop, python3 or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_edges_test.sh PROGRAM}")
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 here=$(dirname "$(realpath "$0")")
+# shellcheck source=tests/support/prelude.sh
+source "$here/support/prelude.sh"
 
 # No display at all: SDL would fall back to its offscreen driver and show the game to nobody.
 # Standard output is a pipe here (redirected), so the report comes without the key prompt.
 report=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
-  timeout 20 "$program" </dev/null 2>"${TMPDIR:-/tmp}/valounari_nodisplay.$$")
+  timeout 20 "$program" </dev/null 2>"$work/nodisplay.err")
 status=$?
-hint=$(cat "${TMPDIR:-/tmp}/valounari_nodisplay.$$")
-rm -f "${TMPDIR:-/tmp}/valounari_nodisplay.$$"
+hint=$(cat "$work/nodisplay.err")
 [ "$status" -eq 0 ] || fail "no display: exit status $status"
 [[ "$report" == *"Appel de fonction interdit dans module 7KQZ"* ]] ||
   fail "no display: no error 5 report: '$report'"
@@ -50,24 +45,13 @@ status=$?
 if command -v python3 >/dev/null 2>&1; then
   python3 "$here/support/no_display_prompt.py" "$program" || failures=$((failures + 1))
 else
-  echo "SKIP: python3 is not installed: the prompt on a terminal is not tested"
+  skip_part "python3 is not installed: the prompt on a terminal is not tested"
 fi
 
-for tool in Xvfb openbox xdotool xprop python3 import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    [ "$failures" -eq 0 ]
-    exit
-  fi
-done
-
+need Xvfb openbox xdotool xprop python3 import compare -- tools/install-deps.sh check installs it
 # shellcheck source=tests/support/xvfb_session.sh
-source "$(dirname "$0")/../tests/support/xvfb_session.sh"
-if ! start_xvfb; then
-  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
-  [ "$failures" -eq 0 ]
-  exit
-fi
+source "$here/support/xvfb_session.sh"
+start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
@@ -83,8 +67,7 @@ start_window() {
   SDL_AUDIODRIVER=${audio_driver:-dummy} SDL_DISKAUDIOFILE=${audio_file:-/dev/null} \
     "$program" "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-  if [ -z "$window" ]; then
+  if ! find_window; then
     fail "$name: no window appeared ($(cat "$work/$name.err"))"
     return 1
   fi
@@ -254,7 +237,7 @@ printf '%s\n' idle 'snap v_title.png' 'type x' idle 'snap v_prompt.png' 'type 5\
   (cd "$work" && "$program" --headless --keys - --screenshot v_moved.png >/dev/null)
 shows() {
   for _ in $(seq 150); do
-    import -window "$window" "$work/vshot.png" 2>/dev/null &&
+    timeout 10 import -window "$window" "$work/vshot.png" 2>/dev/null &&
       [ "$(compare -metric AE "$work/$1.png" "$work/vshot.png" null: 2>&1)" = "0" ] && return 0
     sleep 0.2
   done
@@ -302,7 +285,7 @@ if command -v import >/dev/null && command -v compare >/dev/null; then
     expect_title "valounari (ended: press a key)"
     sleep 0.5
     kill -0 "$game_pid" 2>/dev/null || fail "keep: the program did not wait with the picture"
-    import -window "$window" "$work/kept.png" 2>/dev/null
+    timeout 10 import -window "$window" "$work/kept.png" 2>/dev/null
     differing=$(compare -metric AE "$work/lost.png" "$work/kept.png" null: 2>&1)
     [ "$differing" = "0" ] || fail "keep: the kept picture is not the lost game's ($differing)"
     xdotool key space
@@ -319,7 +302,7 @@ if command -v import >/dev/null && command -v compare >/dev/null; then
   }
   if XDG_PICTURES_DIR="$work/pictures" start_window screenshot --scale 1; then
     for _ in $(seq 100); do
-      import -window "$window" "$work/shot.png" 2>/dev/null && same_as "$work/title.png" "$work/shot.png" && break
+      timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null && same_as "$work/title.png" "$work/shot.png" && break
       sleep 0.2
     done
     xdotool key ctrl+alt+s
@@ -338,14 +321,10 @@ if command -v import >/dev/null && command -v compare >/dev/null; then
         same_as "$work/title.png" "$shot" || fail "screenshot: $shot is not the title's picture"
       done
     fi
-    import -window "$window" "$work/shot.png" 2>/dev/null
+    timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
     same_as "$work/title.png" "$work/shot.png" || fail "screenshot: the game saw the key"
     end_window
   fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "window edges test passed"
+finish "window edges test"

@@ -6,13 +6,8 @@ set -u
 
 program=$(realpath "${1:?usage: window_module_test.sh PROGRAM}")
 build=$(dirname "$program")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/support/prelude.sh
+source "$(dirname "$0")/support/prelude.sh"
 
 # Without a display the window reports error 5 on standard output and ends with status 0: that
 # answer comes from inside the module, so it shows the module was loaded.
@@ -66,5 +61,4 @@ VALOUNARI_WINDOW_MODULE=$build/valounari-window.so no_display "$program" >"$work
 status=$?
 [ "$status" -eq 0 ] || fail "the build's module named in VALOUNARI_WINDOW_MODULE: status $status"
 
-[ "$failures" -eq 0 ] && echo "window module: all checks passed"
-exit $((failures > 0))
+finish "window module"

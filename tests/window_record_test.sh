@@ -3,29 +3,17 @@
 # recordings replayed headless, and each replay must end as the window did, on the same picture
 # (the window keeps its last picture with --keep-picture, so that it can be captured).
 #   bash tests/window_record_test.sh path/to/valounari
-# Skips (exit 0) when Xvfb, xdotool or ImageMagick are missing.
+# Skips (status 77) when Xvfb, xdotool or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_record_test.sh PROGRAM}")
-for tool in Xvfb xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 0
-  fi
-done
-
-failures=0
+here=$(dirname "$0")
+# shellcheck source=tests/support/prelude.sh
+source "$here/support/prelude.sh"
+need Xvfb xdotool import compare -- tools/install-deps.sh check installs it
 # shellcheck source=tests/support/xvfb_session.sh
-source "$(dirname "$0")/../tests/support/xvfb_session.sh"
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-if ! start_xvfb; then
-  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
-  exit 0
-fi
+source "$here/support/xvfb_session.sh"
+start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # record NAME: plays the keys of play_NAME in a recorded window, captures the picture the
 # window keeps at the end, then lets it go; the program must end with status 0.
@@ -34,8 +22,7 @@ record() {
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --keep-picture \
     --record "$work/$name.keys" </dev/null >/dev/null 2>"$work/$name.err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-  if [ -z "$window" ]; then
+  if ! find_window; then
     fail "$name: no window appeared ($(cat "$work/$name.err"))"
     return 1
   fi
@@ -49,7 +36,7 @@ record() {
     sleep 0.1
   done
   [ "$title" = "valounari (ended: press a key)" ] || fail "$name: the game did not end ('$title')"
-  import -window "$window" "$work/$name.window.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/$name.window.png" 2>/dev/null
   xdotool key space
   wait "$game_pid"
   local status=$?
@@ -109,8 +96,4 @@ play_break() {
 if record win; then replay win "Vyhral jste!"; fi
 if record break; then replay break "\*Rupture\*"; fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "window record test passed"
+finish "window record test"

@@ -2,10 +2,13 @@
 # The window under a virtual X server: keys go in through xdotool, and the window's picture is
 # compared pixel for pixel with the headless machine's picture for the same keys.
 #   bash tests/window_test.sh path/to/valounari
-# Skips (exit 0) when Xvfb, xdotool, xmodmap or ImageMagick are missing.
+# Skips (status 77) when Xvfb, xdotool, xmodmap or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_test.sh PROGRAM}")
+here=$(dirname "$0")
+# shellcheck source=tests/support/prelude.sh
+source "$here/support/prelude.sh"
 
 # With no display to be had the picture cannot be shown: error 5 on standard output, status 0.
 report=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
@@ -15,12 +18,7 @@ if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit dans modu
   echo "FAIL: without a display: status $status, output '$report'"
   exit 1
 fi
-for tool in Xvfb xdotool xmodmap import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 0
-  fi
-done
+need Xvfb xdotool xmodmap import compare -- tools/install-deps.sh check installs it
 
 # The sound check measures the recorded click with the tool built beside the program.
 measure_tone="$(dirname "$program")/valounari-measure-tone"
@@ -29,19 +27,9 @@ if [ ! -x "$measure_tone" ]; then
   exit 1
 fi
 
-failures=0
 # shellcheck source=tests/support/xvfb_session.sh
-source "$(dirname "$0")/../tests/support/xvfb_session.sh"
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-if ! start_xvfb; then
-  echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.log")"
-  exit 0
-fi
+source "$here/support/xvfb_session.sh"
+start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The headless pictures: `headless NAME [OPTION]...` runs the key script on standard input with
 # the snap files in $work and writes the final picture to $work/NAME.png.
@@ -142,8 +130,7 @@ start_window() {
   SDL_AUDIODRIVER=${audio_driver:-disk} SDL_DISKAUDIOFILE=${audio_file:-$work/$name.raw} \
     "$program" --scale 1 "$@" </dev/null >/dev/null 2>"$work/$name.err" &
   game_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^valounari$' | head -1)
-  if [ -z "$window" ]; then
+  if ! find_window; then
     fail "$name: no window appeared ($(cat "$work/$name.err"))"
     return 1
   fi
@@ -351,8 +338,4 @@ if start_window printer --printer "$work/printer.txt" && expect_picture title; t
     fail "printer: the instructions were not copied to the printer file"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "window test passed"
+finish "window test"

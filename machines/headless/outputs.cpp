@@ -1,10 +1,10 @@
 #include "machines/headless/outputs.h"
 
-#include "machines/headless/screen_text.h"
 #include "machines/headless/sound_outputs.h"
 #include "platform/cp437.h"
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"
+#include "platform/screen_text.h"
 
 namespace vl {
 

@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
+#include "platform/screen_text.h"
 
 // The page's side: machines/web/page/valounari-page.js hands the module an object `vl` with
 // these functions. Names in brackets, so that the closure compiler leaves them alone.
@@ -53,7 +54,9 @@ EM_JS(int, vl_web_sound_live, (), { return Module['vl']['soundLive']() ? 1 : 0; 
 EM_JS(void, vl_web_play, (const std::int16_t* samples, int frames, double start_ms),
       { Module['vl']['play'](HEAP16.subarray(samples >> 1, (samples >> 1) + frames), start_ms); });
 
-EM_JS(void, vl_web_ended, (int status), { Module['vl']['ended'](status); });
+// The program ended with `status`; `screen_utf8` is the text last on its screen, one line a row.
+EM_JS(void, vl_web_ended, (int status, const char* screen_utf8),
+      { Module['vl']['ended'](status, UTF8ToString(screen_utf8)); });
 
 EM_JS(void, vl_web_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
 
@@ -200,9 +203,13 @@ void WebMachine::show_picture() {
 }
 
 void WebMachine::restore_display() {
-  // The last picture stays on the page under its end notice, drawn now: the frame goes away.
+  // The last picture stays on the page beside its end notice, drawn now: the frame goes away,
+  // its text kept for the notice.
   if (dirty_) show_picture();
-  if (frame_ != nullptr) vl_web_picture(rgba_.data(), 1);
+  if (frame_ != nullptr) {
+    vl_web_picture(rgba_.data(), 1);
+    last_text_ = screen_text(*frame_);
+  }
   frame_ = nullptr;
   vl_web_display(0);
 }
@@ -242,7 +249,8 @@ void WebMachine::printer_write(std::string_view cp437) {
 
 void WebMachine::finish(int status) {
   if (dirty_ && frame_ != nullptr) show_picture();
-  vl_web_ended(status);
+  if (frame_ != nullptr) last_text_ = screen_text(*frame_);
+  vl_web_ended(status, last_text_.c_str());
 }
 
 void WebMachine::show_program_state(bool held, bool printer_echo) {

@@ -76,6 +76,7 @@ class WebMachine final : public Machine {
   const Frame* frame_ = nullptr;
   bool dirty_ = false;
   std::vector<std::uint32_t> rgba_;
+  std::string last_text_;  // the screen's text when the display was given back
 
   SoundBursts sound_;
 };

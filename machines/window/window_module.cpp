@@ -1,6 +1,8 @@
 // The entry points of valounari-window.so; everything else in the module stays hidden.
 #include "machines/window/window_module.h"
 
+#include <cstdio>
+#include <exception>
 #include <type_traits>
 
 #ifndef VL_VERSION
@@ -12,10 +14,19 @@ extern "C" {
 __attribute__((visibility("default"))) extern const char valounari_window_version[];
 const char valounari_window_version[] = VL_VERSION;
 
-__attribute__((visibility("default"))) int valounari_window_run(
-    const vl::Options& options, const vl::WindowHost& host,
-    const std::function<int(vl::Machine&)>& program) {
-  return vl::run_in_window(options, host, program);
+__attribute__((visibility("default"))) int valounari_window_run(const vl::Options& options,
+                                                                const vl::WindowHost& host,
+                                                                vl::WindowProgram program,
+                                                                void* context) {
+  // Nothing may be thrown into the program, which may have a C++ run-time of its own.
+  try {
+    return vl::run_in_window(options, host, program, context);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "valounari: internal failure: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "valounari: internal failure: unknown exception\n");
+  }
+  return 70;
 }
 
 }  // extern "C"

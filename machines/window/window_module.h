@@ -3,8 +3,6 @@
 // point runs run_in_window; the version guards against a module left over from another build.
 #pragma once
 
-#include <functional>
-
 #include "machines/window/sdl/window_machine.h"
 #include "platform/machine.h"
 
@@ -14,7 +12,7 @@ inline constexpr const char* WindowModuleFile = "valounari-window.so";
 inline constexpr const char* WindowEntryName = "valounari_window_run";
 inline constexpr const char* WindowVersionName = "valounari_window_version";
 
-using WindowEntry = int (*)(const Options& options, const WindowHost& host,
-                            const std::function<int(Machine&)>& program);
+using WindowEntry = int (*)(const Options& options, const WindowHost& host, WindowProgram program,
+                            void* context);
 
 }  // namespace vl

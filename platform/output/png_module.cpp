@@ -15,9 +15,10 @@ __attribute__((visibility("default"))) extern const char valounari_png_version[]
 const char valounari_png_version[] = VL_VERSION;
 
 __attribute__((visibility("default"))) bool valounari_png_encode(const vl::Frame& frame,
-                                                                 std::string* png,
-                                                                 std::string* error) {
-  return vl::encode_png(frame, png, error);
+                                                                 const unsigned char** png,
+                                                                 std::size_t* size,
+                                                                 const char** error) noexcept {
+  return vl::encode_png(frame, png, size, error);
 }
 
 }  // extern "C"

@@ -1,7 +1,9 @@
 // The PNG encoder's shared module (valounari-png.so): the program opens it only when it writes a
 // picture, so that a run that writes none never loads libpng and zlib. Its one entry point is
-// the encoder, which writes no file: the program writes it (platform/output/png_file.h), so one
-// end clean-up sees every file. The version guards against a module left over from another build.
+// the encoder (a PngEncoder, which throws nothing and hands over nothing to free: the program
+// may carry a C++ run-time of its own); it writes no file, the program does
+// (platform/output/png_file.h). The version guards against a module left over from another
+// build.
 #pragma once
 
 #include "platform/output/png_file.h"

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <exception>
+#include <string>
 #include <vector>
 
 namespace vl {
@@ -14,7 +16,7 @@ struct Encoding {
 
 void on_png_error(png_structp png, png_const_charp message) {
   auto* encoding = static_cast<Encoding*>(png_get_error_ptr(png));
-  if (encoding->error != nullptr && encoding->error->empty()) *encoding->error = message;
+  if (encoding->error->empty()) *encoding->error = message;
   png_longjmp(png, 1);
 }
 
@@ -27,18 +29,38 @@ void on_png_write(png_structp png, png_bytep data, png_size_t size) {
 
 void on_png_flush(png_structp) {}
 
+bool encode_into(const Frame& frame, std::string* png_bytes, std::string* error);
+
 }  // namespace
 
-bool encode_png(const Frame& frame, std::string* png_bytes, std::string* error) {
+bool encode_png(const Frame& frame, const unsigned char** png, std::size_t* size,
+                const char** error) noexcept {
+  thread_local std::string bytes, message;
+  try {
+    if (encode_into(frame, &bytes, &message)) {
+      *png = reinterpret_cast<const unsigned char*>(bytes.data());
+      *size = bytes.size();
+      return true;
+    }
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
+  *error = message.empty() ? "the PNG writer failed" : message.c_str();
+  return false;
+}
+
+namespace {
+
+bool encode_into(const Frame& frame, std::string* png_bytes, std::string* error) {
   png_bytes->clear();
-  if (error != nullptr) error->clear();
+  error->clear();
   Encoding encoding{png_bytes, error};
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    if (error != nullptr) *error = "out of memory";
+    *error = "out of memory";
     return false;
   }
   // Built before setjmp so that no object with a destructor is skipped by the jump.
@@ -66,4 +88,5 @@ bool encode_png(const Frame& frame, std::string* png_bytes, std::string* error) 
   return true;
 }
 
+}  // namespace
 }  // namespace vl

@@ -3,15 +3,15 @@
 // fuzzers link it.
 #pragma once
 
-#include <string>
+#include <type_traits>
 
-#include "platform/machine.h"
 #include "platform/output/png_file.h"
 
 namespace vl {
 
-// The PNG's bytes in `png`; false with the reason in `error`.
-bool encode_png(const Frame& frame, std::string* png, std::string* error);
+// A PngEncoder: the bytes are this thread's, until its next call.
+bool encode_png(const Frame& frame, const unsigned char** png, std::size_t* size,
+                const char** error) noexcept;
 
 static_assert(std::is_same_v<decltype(&encode_png), PngEncoder>);
 

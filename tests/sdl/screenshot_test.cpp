@@ -1,7 +1,6 @@
 #include "machines/window/sdl/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,26 +9,28 @@
 #include <string>
 
 #include "platform/output/png_writer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vl {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("vl_screenshot_" + std::to_string(getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+// A scratch folder of the test's own, gone when the test ends.
+class ScreenshotTest : public testing::Test {
+ protected:
+  fs::path scratch(const std::string& name) const { return dir_.folder(name); }
+
+ private:
+  test::ScratchDir dir_{"vl_screenshot"};
+};
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(Screenshot, PicturesFolderAsXdgSays) {
+TEST_F(ScreenshotTest, PicturesFolderAsXdgSays) {
   const fs::path home = scratch("home");
   const fs::path config = home / "config";
   fs::create_directories(config);
@@ -46,7 +47,7 @@ TEST(Screenshot, PicturesFolderAsXdgSays) {
   unsetenv("XDG_PICTURES_DIR");
 }
 
-TEST(Screenshot, EachSaveIsANewFileAndNoneIsOverwritten) {
+TEST_F(ScreenshotTest, EachSaveIsANewFileAndNoneIsOverwritten) {
   const fs::path folder = scratch("pictures") / "made";  // made by the first save
   Picture picture;
   picture.palette[1] = Rgb6{0, 0, 42};

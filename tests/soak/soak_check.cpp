@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "machines/headless/headless_machine.h"
 #include "machines/headless/key_script.h"
-#include "machines/headless/screen_text.h"
+#include "platform/screen_text.h"
 
 namespace vl::soak {
 namespace {

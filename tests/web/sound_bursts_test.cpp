@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "tests/support/render_speaker.h"
+
 namespace vl {
 namespace {
 

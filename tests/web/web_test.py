@@ -34,6 +34,7 @@ from selenium.webdriver.common.keys import Keys
 SITE = None
 NATIVE = None
 WIN_MOVES = "84555568868866545655448"  # a won size-5 game, without its last move, a 6
+LOSS_MOVES = "58846456566564585458455886685"  # a lost size-5 game, refused moves among them
 TIMEOUT = 30
 DOUBLE_RATE_TIMESTAMP = """
 AudioContext.prototype.getOutputTimestamp = function () {
@@ -51,10 +52,14 @@ class Server:
     def __init__(self, directory):
         self.wasm_held = False
         self.wasm_released = threading.Event()
+        self.missing = set()  # names answered with 404
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def do_GET(self):
+                if self.path.split("?")[0].lstrip("/") in server.missing:
+                    self.send_error(404)
+                    return
                 if self.path.split("?")[0].endswith(".wasm") and server.wasm_held:
                     server.wasm_released.wait(TIMEOUT)
                 super().do_GET()
@@ -115,6 +120,7 @@ class WebPageTest(unittest.TestCase):
     def setUp(self):
         self.server.wasm_held = False
         self.server.wasm_released.set()
+        self.server.missing = set()
 
     # --- the page ---
     @contextlib.contextmanager
@@ -324,7 +330,7 @@ class WebPageTest(unittest.TestCase):
                self.browser.find_elements(By.CSS_SELECTOR, "#pad .arrows button, #pad .digits "
                                           "button, #pad .anykey")}
         arrows = {b.get_attribute("data-key"): b for b in
-                  self.browser.find_elements(By.CSS_SELECTOR, "#pad .arrows button")}
+                  self.browser.find_elements(By.CSS_SELECTOR, "#pad .arrows button:not(.anykey)")}
         self.assertEqual(sorted(arrows), ["4", "5", "6", "8"])
         self.idle("the title")
         pad["Space"].click()
@@ -425,6 +431,228 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(self.hook("consoleText"), "")
         self.assert_picture(snaps["title"], "title of the new game")
         self.assert_no_page_errors()
+
+    def start_board(self):
+        self.load()
+        self.idle("the title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.keys("5", Keys.ENTER)
+        self.idle("the board")
+
+    def rect(self, element_id):
+        return self.browser.execute_script(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom]", element_id)
+
+    def test_the_notice_beside_the_board_says_how_the_game_ended(self):
+        # The keypad's Enter (WebDriver's ENTER) then starts the next game.
+        cases = (("won", WIN_MOVES + "6", "Vyhral jste!"),
+                 ("lost", LOSS_MOVES, "Prohral jste."),
+                 ("break", None, "*Rupture*"))
+        snaps = headless_snaps("idle\nsnap title.png\n", self.work)
+        for kind, moves, text in cases:
+            with self.subTest(kind):
+                self.start_board()
+                if moves:
+                    self.play_moves(moves, self.keys)
+                else:
+                    self.chord([Keys.CONTROL, Keys.ALT], "b")
+                    self.idle("the key prompt")
+                    self.keys("x")
+                self.until("ended", "the end")
+                self.assertEqual(self.hook("ending"), kind)
+                notice = self.browser.find_element(By.ID, "notice")
+                self.assertTrue(notice.is_displayed())
+                self.assertIn(text, notice.text)
+                self.browser.execute_async_script(  # the layout after the notice came
+                    "requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+                # What shows of the board: the canvas within its stage (which scrolls).
+                canvas, stage = self.rect("screen"), self.rect("stage")
+                board = [max(canvas[0], stage[0]), max(canvas[1], stage[1]),
+                         min(canvas[2], stage[2]), min(canvas[3], stage[3])]
+                box = self.rect("notice")
+                self.assertTrue(box[1] >= board[3] or box[3] <= board[1] or box[0] >= board[2]
+                                or box[2] <= board[0], "the notice covers the board")
+                self.keys(Keys.ENTER)
+                self.idle("the title of the next game")
+                self.assertFalse(notice.is_displayed())
+                self.assert_picture(snaps["title"], "title of the next game")
+
+    def test_new_game_in_the_middle_of_one(self):
+        snaps = headless_snaps("idle\nsnap title.png\n", self.work)
+        self.start_board()
+        self.keys("8")
+        self.idle("the first move")
+        self.browser.find_element(By.ID, "new-game").click()
+        self.idle("the title of the new game")
+        self.assert_picture(snaps["title"], "title of the new game")
+        self.assertEqual(self.browser.execute_script("return document.activeElement.id"), "game")
+        self.assert_no_page_errors()
+
+    def test_faults_that_keep_the_game_from_running_say_what_to_do(self):
+        cases = (("missing", "valounari.wasm", "Reload"), ("missing", "valounari.js", "Reload"),
+                 ("file", None, None))
+        for kind, missing, action in cases:
+            with self.subTest(kind=kind, missing=missing):
+                if missing:
+                    self.server.missing = {missing}
+                    self.load()
+                else:
+                    self.browser.get("file://" + os.path.join(SITE, "index.html"))
+                deadline = time.monotonic() + TIMEOUT
+                while not self.hook("loadFault") and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertEqual(self.hook("loadFault"), kind)
+                notice = self.browser.find_element(By.ID, "notice")
+                self.assertNotIn("fault of its own", notice.text)
+                again = self.browser.find_element(By.ID, "again")
+                if action:
+                    self.assertEqual(again.text, action)
+                else:
+                    self.assertIn("http.server", notice.text)
+                    self.assertFalse(again.is_displayed())
+                self.server.missing = set()
+
+    def test_the_sound_button_says_what_sound_does_and_the_choice_is_kept(self):
+        self.browser.get(self.server.url + "index.html")
+        self.browser.execute_script("localStorage.clear()")
+        self.load()
+        mute = self.browser.find_element(By.ID, "mute")
+        self.idle("the title")
+        self.assertEqual(mute.get_attribute("data-sound"), "waiting")
+        self.keys("x")
+        self.idle("the size prompt")
+        deadline = time.monotonic() + 5
+        while mute.get_attribute("data-sound") != "on" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(mute.text, "Sound on")
+        mute.click()
+        self.assertEqual(mute.text, "Sound off")
+        self.load()
+        mute = self.browser.find_element(By.ID, "mute")
+        self.assertEqual(mute.text, "Sound off")
+        self.assertEqual(mute.get_attribute("aria-pressed"), "false")
+        mute.click()
+        self.load()
+        self.assertEqual(self.browser.find_element(By.ID, "mute").get_attribute("data-sound"),
+                         "waiting")
+
+    def test_phone_sizes_show_the_picture_large_and_crisp_and_the_pad_inside(self):
+        # (CSS width, height, density, pad shown)
+        cases = ((844, 390, 3, True), (390, 844, 3, True), (320, 568, 2, True),
+                 (360, 740, 3, True), (1280, 800, 1, False), (768, 1024, 2, False))
+        snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\nsnap board.png\n", self.work)
+        board = Image.frombytes("RGB", (640, 480), snaps["board"])
+        try:
+            for width, height, ratio, with_pad in cases:
+                with self.subTest(size="%dx%d@%d" % (width, height, ratio)):
+                    self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": width, "height": height, "deviceScaleFactor": ratio,
+                        "mobile": True})
+                    self.load("?pad" if with_pad else "?nopad")
+                    self.idle("the title")
+                    self.keys("x")
+                    self.idle("the size prompt")
+                    self.keys("5", Keys.ENTER)
+                    self.idle("the board")
+                    time.sleep(0.1)
+                    left, top, right, bottom = self.rect("screen")
+                    stage = self.rect("stage")
+                    shown_w = round((right - left) * ratio)
+                    shown_h = round((bottom - top) * ratio)
+                    # Never under one screen pixel per game pixel; as large as fits, or a
+                    # whole step of most of that.
+                    largest = min((stage[2] - stage[0]) * ratio / 640,
+                                  (stage[3] - stage[1]) * ratio / 480)
+                    self.assertGreaterEqual(shown_w, 640)
+                    self.assertGreaterEqual(shown_h, 480)
+                    if largest >= 1:
+                        self.assertGreaterEqual(shown_w, 0.8 * 640 * largest - 1)
+                        self.assertLessEqual(shown_w, 640 * largest + 1)
+                    # Crisp: the screen shows the canvas scaled nearest-neighbour.
+                    shot = self.browser.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+                    with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as image:
+                        x0, y0 = round(left * ratio), round(top * ratio)
+                        shown = image.convert("RGB").crop((x0, y0, x0 + shown_w, y0 + shown_h))
+                    expected = board.resize((shown_w, shown_h), Image.NEAREST)
+                    self.assert_nearest(shown, expected, board)
+                    # Touch targets, and the pad and the bar inside the screen.
+                    for button in self.browser.find_elements(By.CSS_SELECTOR, "button"):
+                        if button.is_displayed():
+                            size = button.size
+                            self.assertGreaterEqual(min(size["width"], size["height"]), 44,
+                                                    button.text)
+                    for element_id in ("pad", "controls") if with_pad else ("controls",):
+                        box = self.rect(element_id)
+                        self.assertGreaterEqual(box[0], 0, element_id)
+                        self.assertLessEqual(box[2], width, element_id)
+                        self.assertLessEqual(box[3], height, element_id)
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def assert_nearest(self, shown, expected, source):
+        """`shown` equals `expected` (the source scaled nearest-neighbour), but for pixels near
+        a boundary between source pixels, where the browser may round the other way: those must
+        be a source pixel within one screen pixel, never a blend."""
+        if shown.tobytes() == expected.tobytes():
+            return
+        w, h = shown.size
+        sx, sy = 640 / w, 480 / h
+        got, want, src = shown.load(), expected.load(), source.load()
+        wrong = 0
+        for y in range(h):
+            for x in range(w):
+                if got[x, y] == want[x, y]:
+                    continue
+                near = {src[min(639, max(0, int((x + dx) * sx))), min(479, max(0, int((y + dy) * sy)))]
+                        for dx in (-0.5, 0, 0.5, 1, 1.5) for dy in (-0.5, 0, 0.5, 1, 1.5)}
+                if got[x, y] not in near:
+                    wrong += 1
+        self.assertEqual(wrong, 0, "pixels not from the canvas scaled nearest-neighbour")
+
+    def test_a_second_visit_plays_offline(self):
+        snaps = headless_snaps("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\n", self.work)
+        self.load()
+        self.idle("the title")
+        self.browser.execute_async_script(
+            "const done = arguments[0];"
+            "navigator.serviceWorker.ready.then(() => done(true));")
+        self.browser.execute_cdp_cmd("Network.enable", {})
+        self.browser.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            self.load()
+            self.idle("the title, offline")
+            self.assert_picture(snaps["title"], "title offline")
+            self.keys("x")
+            self.idle("the size prompt, offline")
+            self.assert_picture(snaps["prompt"], "size prompt offline")
+        finally:
+            self.browser.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def test_bar_buttons_are_reached_with_tab_and_keep_their_keys_from_the_game(self):
+        snaps = headless_snaps("idle\nsnap title.png\n", self.work)
+        self.load()
+        self.idle("the title")
+        self.assertEqual(self.browser.find_element(By.TAG_NAME, "h1").text, "valounari")
+        self.assertEqual(self.browser.find_element(By.ID, "console").get_attribute("role"), "log")
+        # From the heading (a click there starts the Tab order from it), as from the browser's
+        # own bar.
+        self.browser.find_element(By.TAG_NAME, "h1").click()
+        self.keys(Keys.TAB)
+        self.assertEqual(self.browser.execute_script("return document.activeElement.id"),
+                         "new-game")
+        self.keys(Keys.TAB, Keys.TAB)
+        self.assertEqual(self.browser.execute_script("return document.activeElement.id"),
+                         "pad-toggle")
+        pad = self.browser.find_element(By.ID, "pad")
+        shown = pad.is_displayed()
+        self.keys(Keys.SPACE)
+        self.assertNotEqual(pad.is_displayed(), shown)
+        self.assertTrue(self.hook("idle"))
+        self.assert_picture(snaps["title"], "title after keys for the bar")
 
 
 def main():

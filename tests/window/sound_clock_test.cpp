@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/speaker_synth.h"
+#include "tests/support/render_speaker.h"
 
 namespace vl {
 namespace {

@@ -18,7 +18,11 @@ const valounariPage = (() => {
   const context = canvas.getContext('2d', {alpha: false});
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
+  const noticeDetail = document.getElementById('notice-detail');
   const again = document.getElementById('again');
+  const newGameButton = document.getElementById('new-game');
+  const helpToggle = document.getElementById('help-toggle');
+  const help = document.getElementById('help');
   const muteButton = document.getElementById('mute');
   const padToggle = document.getElementById('pad-toggle');
   const pad = document.getElementById('pad');
@@ -48,20 +52,35 @@ const valounariPage = (() => {
   }
 
   // The browser lets sound start only from a gesture: the first key or click.
+  // What the sound button says: 'waiting' for the first key (browsers allow sound no earlier),
+  // 'on' once a context has run, 'none' when the browser has none.
+  let soundState = 'waiting';
   function startSound() {
     try {
       if (!audio) {
         const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return;
+        if (!Context) {
+          soundState = 'none';
+          showSound();
+          return;
+        }
         audio = new Context({sampleRate: SampleRate, latencyHint: 'interactive'});
         gain = audio.createGain();
         gain.gain.value = muted ? 0 : 1;
         gain.connect(audio.destination);
         clock.attach(audio);
+        audio.addEventListener('statechange', () => {
+          if (audio.state === 'running' && soundState !== 'on') {
+            soundState = 'on';
+            showSound();
+          }
+        });
       }
       resumeSound();
     } catch (e) {
       audio = null;  // no sound on this browser; the clock stays on performance.now()
+      soundState = 'none';
+      showSound();
     }
   }
 
@@ -125,11 +144,29 @@ const valounariPage = (() => {
   }
   let buffersPlayed = 0;
 
-  function setMuted(on) {
+  // The choice is kept for the next visit.
+  const SoundKey = 'valounari-sound';
+  function setMuted(on, remember) {
     muted = on;
     if (gain) gain.gain.value = on ? 0 : 1;
-    muteButton.textContent = on ? 'Sound off' : 'Sound on';
-    muteButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    if (remember) {
+      try {
+        localStorage.setItem(SoundKey, on ? 'off' : 'on');
+      } catch (e) {
+        // storage refused (private mode): the choice lasts this visit
+      }
+    }
+    showSound();
+  }
+  function showSound() {
+    let label = 'Sound off';
+    if (!muted) {
+      label = {waiting: 'Sound on (starts with a key)', on: 'Sound on', none: 'No sound here'}[
+          soundState];
+    }
+    muteButton.textContent = label;
+    muteButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
+    muteButton.dataset.sound = muted ? 'off' : soundState;
   }
 
   // ---- the picture: drawn at the next frame, the latest one only.
@@ -168,19 +205,31 @@ const valounariPage = (() => {
   // Key-to-canvas latency: from a key's event to the frame that shows what it drew.
   const latency = {keyAt: null, samples: []};
 
-  // Whole steps of 640 x 480 that fit, in the screen's own pixels so that every picture pixel
-  // covers the same number of them; below one step (a phone), whatever fits.
+  // The picture as large as the stage allows and never under one screen pixel per game pixel:
+  // in whole steps when the largest whole step is at least WholeShare of the largest size,
+  // otherwise at that largest size, scaled nearest-neighbour (above one step no line is
+  // dropped). Sized and placed in whole screen pixels, so the scaling is the same everywhere.
+  const WholeShare = 0.8;
+  function pictureSize(width, height) {
+    const largest = Math.min(width / Width, height / Height);
+    if (largest <= 1) return {width: Width, height: Height};
+    const whole = Math.floor(largest);
+    const scale = whole / largest >= WholeShare ? whole : largest;
+    return {width: Math.floor(Width * scale), height: Math.floor(Height * scale)};
+  }
   function fit() {
     const stage = canvas.parentElement;
     const ratio = window.devicePixelRatio || 1;
-    const w = stage.clientWidth * ratio;
-    const h = stage.clientHeight * ratio;
-    let scale = Math.min(w / Width, h / Height);
-    if (scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = `${Width * scale / ratio}px`;
-    canvas.style.height = `${Height * scale / ratio}px`;
+    const w = Math.floor(stage.clientWidth * ratio);
+    const h = Math.floor(stage.clientHeight * ratio);
+    const size = pictureSize(w, h);
+    canvas.style.width = `${size.width / ratio}px`;
+    canvas.style.height = `${size.height / ratio}px`;
+    canvas.style.left = `${Math.max(0, Math.floor((w - size.width) / 2)) / ratio}px`;
+    canvas.style.top = `${Math.max(0, Math.floor((h - size.height) / 2)) / ratio}px`;
   }
   window.addEventListener('resize', fit);
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(canvas.parentElement);
   if (window.matchMedia) {
     // A move to a screen of another density changes devicePixelRatio without a resize.
     window.matchMedia('(resolution: 1dppx)').addEventListener('change', fit);
@@ -209,24 +258,32 @@ const valounariPage = (() => {
       running: false,
       ended: false,
       status: null,
+      keysSent: 0,
       port: null,
     };
-    // Wakes resolve through a message channel: setTimeout(0) would be clamped.
-    const channel = new MessageChannel();
-    s.port = channel.port2;
-    channel.port1.onmessage = () => {
+    const resume = () => {
       s.wakePosted = false;
       if (s.timer !== null) clearTimeout(s.timer);
       s.timer = null;
       const wakeUp = s.wakeUp;
       s.wakeUp = null;
       s.keyIdle = false;
-      if (wakeUp) wakeUp();
+      if (wakeUp && s === session) wakeUp();
     };
+    // Wakes from inside the module's own sleep call resolve through a message channel:
+    // setTimeout(0) would be clamped.
+    const channel = new MessageChannel();
+    s.port = channel.port2;
+    channel.port1.onmessage = resume;
     s.wake = () => {
       if (!s.wakeUp || s.wakePosted) return;
       s.wakePosted = true;
       s.port.postMessage(0);
+    };
+    // A key's handler resumes the program itself, so that what the key draws asks for the
+    // very next frame.
+    s.wakeNow = () => {
+      if (s.wakeUp) resume();
     };
     s.vl = {
       sleep(deadlineMs, keyIdle, wakeUp) {
@@ -239,13 +296,17 @@ const valounariPage = (() => {
         } else if (left !== Infinity) {
           s.timer = setTimeout(s.wake, left);
         }
+        if (s.keyIdle && s.keysSent === 0 && s === session) {
+          statusLine.textContent = pad.hidden ? 'Press any key to start.' :
+                                                'Press any key (or the pad\u2019s key) to start.';
+        }
       },
       clock: clockMs,
       takeEvent() {
         return s.events.length > 0 ? s.events.shift() : null;
       },
       display(on) {
-        if (on) statusLine.textContent = '';
+        if (on && s === session) statusLine.textContent = '';
       },
       picture,
       console(text) {
@@ -259,38 +320,124 @@ const valounariPage = (() => {
       },
       soundLive,
       play,
-      ended(status) {
+      ended(status, screen) {
         s.ended = true;
         s.status = status;
         if (s !== session) return;
-        noticeText.textContent = 'The game has ended.';
-        notice.hidden = false;
-        again.focus();
+        const end = howItEnded(status, screen, consolePanel.textContent);
+        s.ending = end.kind;
+        showNotice(end.title, end.detail, 'Play again');
       },
     };
     return s;
   }
 
+  // How the program ended, from what it did: a run-time error's report or the break's line on
+  // its console, else its outcome line on the screen.
+  function howItEnded(status, screen, consoleText) {
+    const report = consoleText.split('\n').find((line) => line.includes(' l\u2019adresse ') ||
+                                                         line.includes(" l'adresse "));
+    if (status !== 0) {
+      return {kind: 'fault', title: 'The game stopped on a fault of its own.',
+              detail: `Exit status ${status}. Play again, or reload the page.`};
+    }
+    if (report) return {kind: 'error', title: 'The game stopped on a run-time error:', detail: report};
+    if (consoleText.includes('*Rupture*')) {
+      return {kind: 'break', title: 'The game was broken off (Ctrl+Break): \u201c*Rupture*\u201d.',
+              detail: ''};
+    }
+    const lines = (screen || '').split('\n');
+    const outcome = (text) => lines.find((line) => line.includes(text));
+    if (outcome('Vyhral jste!')) {
+      return {kind: 'won', title: 'You won: \u201cVyhral jste!\u201d', detail: ''};
+    }
+    if (outcome('Prohral jste.')) {
+      return {kind: 'lost', title: 'You lost, boxed in: \u201cProhral jste.\u201d', detail: ''};
+    }
+    return {kind: 'ended', title: 'The game has ended.', detail: ''};
+  }
+
+  // The notice beside the board: how the game ended, or why it could not run; `action` is the
+  // button's label ('' for none).
+  function showNotice(title, detail, action) {
+    noticeText.textContent = title;
+    noticeDetail.textContent = detail;
+    noticeDetail.hidden = !detail;
+    again.textContent = action;
+    again.hidden = !action;
+    notice.hidden = false;
+    if (action) again.focus();
+  }
+
+  // Why the game cannot run here, and what to do; nothing is started after one.
+  let loadFault = null;
+  function cannotRun(kind, detail) {
+    if (loadFault) return;
+    loadFault = kind;
+    if (session) session.ended = true;
+    statusLine.textContent = '';
+    const faults = {
+      file: ['This page was opened from a file, and browsers do not let such a page load the ' +
+             'game\u2019s module.',
+             'Serve its folder over HTTP and open it from there, for example: ' +
+             'python3 -m http.server 8000 (in the folder), then http://localhost:8000/', ''],
+      wasm: ['This browser cannot run WebAssembly, which the game needs.',
+             'Switch WebAssembly on, or use a current Firefox, Chromium, Edge or Safari.', ''],
+      missing: ['The game\u2019s module could not be loaded' + (detail ? ` (${detail}).` : '.'),
+                'Reload the page. If it stays, the site lacks valounari.js or valounari.wasm.',
+                'Reload'],
+    };
+    const [title, what, action] = faults[kind];
+    showNotice(title, what, action);
+  }
+
+  // The compiled module, fetched once for every game of this visit.
+  let compiled = null;
+  function compileModule() {
+    if (!compiled) {
+      compiled = fetch('valounari.wasm').then((response) => {
+        if (!response.ok) throw new Error(`valounari.wasm: HTTP ${response.status}`);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes));
+      compiled.catch(() => {
+        compiled = null;
+      });
+    }
+    return compiled;
+  }
+
   let moduleReady = false;
   function start() {
-    if (!moduleReady) return;
+    if (!moduleReady || loadFault) return;
+    if (session && session.timer !== null) clearTimeout(session.timer);
     notice.hidden = true;
     consolePanel.textContent = '';
     printerPanel.textContent = '';
     printerPanel.hidden = true;
+    framePending = false;
     context.fillRect(0, 0, Width, Height);
     const s = newSession();
     session = s;
+    statusLine.textContent = 'Loading\u2026';
     game.focus();
     // A fresh module for every game: nothing of the last one is left.
     const failed = (what) => {
       if (s !== session) return;
       s.ended = true;
-      statusLine.textContent = `The game stopped on a fault of its own: ${what}`;
-      noticeText.textContent = 'The game stopped on a fault.';
-      notice.hidden = false;
+      s.status = -1;
+      showNotice('The game stopped on a fault of its own.', `${what}`, 'Play again');
     };
-    createValounari({vl: s.vl, onAbort: failed}).catch(failed);
+    createValounari({
+      vl: s.vl,
+      onAbort: failed,
+      instantiateWasm(imports, receive) {
+        compileModule()
+            .then((module) => WebAssembly.instantiate(module, imports))
+            .then((instance) => receive(instance))
+            .catch((e) => cannotRun('missing', e && e.message));
+        return {};
+      },
+    }).catch(failed);
   }
 
   // ---- keys
@@ -303,7 +450,8 @@ const valounariPage = (() => {
     const s = session;
     if (!s || !s.running || s.ended) return;
     s.events.push({kind: 'key', code, key, flags: flags | (down ? Flag.down : 0)});
-    s.wake();
+    if (s.keysSent++ === 0) statusLine.textContent = '';
+    s.wakeNow();
   }
 
   function onKey(e, down) {
@@ -318,7 +466,7 @@ const valounariPage = (() => {
     e.stopPropagation();
     startSound();
     if (session && session.ended) {
-      if (down && !e.repeat && e.code === 'Enter') start();
+      if (down && !e.repeat && (e.code === 'Enter' || e.code === 'NumpadEnter')) start();
       return;
     }
     if (down && !e.repeat && latency.keyAt === null) latency.keyAt = e.timeStamp;
@@ -349,48 +497,105 @@ const valounariPage = (() => {
     e.preventDefault();  // keep the focus on the game
     startSound();
     game.focus();
+    if (session && session.ended) {
+      if (button.dataset.code === 'Enter') start();
+      return;
+    }
     if (latency.keyAt === null) latency.keyAt = e.timeStamp;
     send(button.dataset.code, button.dataset.key, true, 0);
     send(button.dataset.code, button.dataset.key, false, 0);
   });
-  for (const button of document.querySelectorAll('#bar button')) {
+
+  // ---- the bar: buttons clicked give the focus back to the game; reached with Tab (they are
+  // outside the game) they keep it, so that Tab goes on to the next.
+  function barButton(button, action) {
     button.addEventListener('pointerdown', (e) => e.preventDefault());
+    button.addEventListener('click', (e) => {
+      action();
+      if (e.detail > 0) game.focus();
+    });
   }
-  muteButton.addEventListener('click', () => {
+  barButton(muteButton, () => {
     startSound();
-    setMuted(!muted);
-    game.focus();
+    setMuted(!muted, true);
   });
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  padToggle.addEventListener('click', () => {
-    showPad(pad.hidden);
-    game.focus();
+  barButton(document.getElementById('fullscreen'), toggleFullscreen);
+  barButton(padToggle, () => showPad(pad.hidden));
+  barButton(newGameButton, () => {
+    startSound();
+    if (loadFault === 'missing') location.reload();
+    start();
   });
-  again.addEventListener('click', start);
+  barButton(helpToggle, () => {
+    help.hidden = !help.hidden;
+    helpToggle.setAttribute('aria-expanded', help.hidden ? 'false' : 'true');
+    fit();
+  });
+  // The notice's button has the focus after a game: either Enter starts the next.
+  notice.addEventListener('keydown', (e) => {
+    if (!session || !session.ended || loadFault) return;
+    if (e.code !== 'Enter' && e.code !== 'NumpadEnter') return;
+    e.preventDefault();
+    if (!e.repeat) start();
+  });
+  again.addEventListener('click', () => {
+    startSound();
+    if (loadFault === 'missing') {
+      location.reload();
+      return;
+    }
+    start();
+  });
   canvas.addEventListener('pointerdown', () => {
     startSound();
     game.focus();
   });
 
-  // Leaving the page is closing the window.
+  // Leaving the page is closing the window; coming back to it (the back/forward cache) is a
+  // fresh game.
   window.addEventListener('pagehide', () => {
     if (session && !session.ended) {
       session.events.push({kind: 'close'});
       session.wake();
     }
   });
+  window.addEventListener('pageshow', (e) => {
+    if (e.persisted) start();
+  });
 
   const query = new URLSearchParams(location.search);
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   showPad(query.has('pad') || (coarse && !query.has('nopad')));
-  if (query.has('mute')) setMuted(true);
+  let stored = null;
+  try {
+    stored = localStorage.getItem(SoundKey);
+  } catch (e) {
+    stored = null;
+  }
+  setMuted(query.has('mute') || stored === 'off', false);
+  if (!(window.AudioContext || window.webkitAudioContext)) {
+    soundState = 'none';
+    showSound();
+  }
   fit();
   game.focus();
+  if (location.protocol === 'file:') {
+    cannotRun('file');
+  } else if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    cannotRun('wasm');
+  } else {
+    compileModule().catch(() => {});  // fetched while valounari.js loads
+    // Offline next time: the build's files, kept by the service worker.
+    if (navigator.serviceWorker) navigator.serviceWorker.register('valounari-sw.js').catch(() => {});
+  }
 
   return {
     moduleLoaded() {
       moduleReady = true;
       start();
+    },
+    moduleMissing() {
+      if (location.protocol !== 'file:') cannotRun('missing', 'valounari.js');
     },
     // For the tests and the benchmarks.
     test: {
@@ -398,6 +603,10 @@ const valounariPage = (() => {
       idle: () => !!session && !!session.wakeUp && session.keyIdle && session.events.length === 0 &&
           !framePending,
       ended: () => !!session && session.ended,
+      // 'won', 'lost', 'break', 'error', 'fault' or 'ended'; the kind of load fault, if any.
+      ending: () => (session ? session.ending || null : null),
+      loadFault: () => loadFault,
+      pictureSize,
       status: () => (session ? session.status : null),
       running: () => !!session && session.running,
       consoleText: () => consolePanel.textContent,

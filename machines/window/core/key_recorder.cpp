@@ -214,6 +214,10 @@ bool KeyRecorder::finish(std::string* error) {
       file_->write(text);
     }
   }
+  // On the disk before it takes the old recording's place.
+  if (file_->flush() && file_->stream() != nullptr && fsync(fileno(file_->stream())) != 0 &&
+      errno != EINVAL)
+    file_->fail(std::strerror(errno));
   const bool done = file_->commit();
   if (!done && error != nullptr) *error = file_->error();
   file_.reset();

@@ -56,12 +56,13 @@ std::string save_screenshot(const Picture& picture, const std::string& folder, P
   auto frame = std::make_unique<Frame>();
   frame->pixels = picture.pixels;
   frame->palette = picture.palette;
-  std::string png;
-  if (encode == nullptr) {
-    *error = "no PNG writer";
+  const unsigned char* png = nullptr;
+  std::size_t size = 0;
+  const char* reason = nullptr;
+  if (encode == nullptr || !encode(*frame, &png, &size, &reason)) {
+    *error = reason != nullptr ? reason : "no PNG writer";
     return "";
   }
-  if (!encode(*frame, &png, error)) return "";
 
   char stamp[32] = "";
   const std::time_t now = std::time(nullptr);
@@ -72,7 +73,7 @@ std::string save_screenshot(const Picture& picture, const std::string& folder, P
   // The temporary is this save's own (unnamed, or named uniquely): saves from several windows
   // at once never meet before each has found a free name of its own.
   OutputFile file(base + ".png");
-  file.write(png);
+  file.write(png, size);
   for (int n = 1; n < 1000 && file.ok(); ++n) {
     const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
     if (file.commit_as_new(path)) return path;

@@ -58,7 +58,7 @@ constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
 // A delay that starts this long after the last one ended starts afresh instead of catching up.
 constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
-class WindowMachine final : public Machine, private KeyQueueObserver {
+class WindowMachine final : public WindowPort, private KeyQueueObserver {
  public:
   WindowMachine(const Options& options, PngEncoder encode_png, bool video_ok, bool events_ok,
                 KeyRecorder* recorder)
@@ -81,36 +81,39 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
 
   std::string start_clock() { return clock_.start(); }
 
-  // --- Machine (game thread) ---
-  MachineTime now() const override { return clock_.now(); }
-  void wait(WaitFor why) override;
-  void delay(MachineTime duration) override;
-  bool enter_display() override { return calls_.call(MainThreadCalls::Call::enter); }
-  void present(const Frame& frame) override;
-  void restore_display() override { calls_.call(MainThreadCalls::Call::restore); }
-  void set_input_handler(InputHandler* handler) override {
+  // --- Machine (game thread); none of them throws, so a failure ends the program here ---
+  bool closing() const noexcept override { return wake_.closing(); }
+  MachineTime now() const noexcept override { return clock_.now(); }
+  void wait(WaitFor why) noexcept override;
+  void delay(MachineTime duration) noexcept override;
+  bool enter_display() noexcept override { return calls_.call(MainThreadCalls::Call::enter); }
+  void present(const Frame& frame) noexcept override;
+  void restore_display() noexcept override { calls_.call(MainThreadCalls::Call::restore); }
+  void set_input_handler(InputHandler* handler) noexcept override {
     if (handler == nullptr && terminal_) terminal_->restore();
     std::lock_guard lock(handler_mutex_);
     handler_ = handler;
   }
-  KeyQueue& key_queue() override { return queue_; }
-  void speaker_off() override { clock_.change(SpeakerChange::Kind::off); }
-  void start_tone_clock(ToneClockListener* listener) override { clock_.start_tone_clock(listener); }
-  void stop_tone_clock() override { clock_.stop_tone_clock(); }
-  void console_write(std::string_view cp437) override { console_.write(cp437); }
+  KeyQueue& key_queue() noexcept override { return queue_; }
+  void speaker_off() noexcept override { clock_.change(SpeakerChange::Kind::off); }
+  void start_tone_clock(ToneClockListener* listener) noexcept override {
+    clock_.start_tone_clock(listener);
+  }
+  void stop_tone_clock() noexcept override { clock_.stop_tone_clock(); }
+  void console_write(std::string_view cp437) noexcept override { console_.write(cp437); }
   // No window and no terminal: nothing could answer the key prompt, so it is left out.
-  bool console_redirected() const override {
+  bool console_redirected() const noexcept override {
     return console_.redirected() || (!video_ok_ && !terminal_);
   }
-  void bell() override { clock_.change(SpeakerChange::Kind::bell); }
-  void printer_write(std::string_view cp437) override { console_.print(cp437); }
+  void bell() noexcept override { clock_.change(SpeakerChange::Kind::bell); }
+  void printer_write(std::string_view cp437) noexcept override { console_.print(cp437); }
   // A printer copy that could not be written, as the headless machine reports it: status 2.
   bool printer_failed() const { return !console_.printer_error().empty(); }
-  void show_program_state(bool held, bool printer_echo) override {
+  void show_program_state(bool held, bool printer_echo) noexcept override {
     state_.store((held ? 1 : 0) | (printer_echo ? 2 : 0));
     post_wake();
   }
-  std::optional<std::string> environment(const char* name) const override {
+  std::optional<std::string> environment(const char* name) const noexcept override {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     return std::string(value);
@@ -141,8 +144,8 @@ class WindowMachine final : public Machine, private KeyQueueObserver {
   template <class OnEvent>
   void wait_events(int timeout_ms, OnEvent&& on_event);
   // KeyQueueObserver, with --record: the game thread takes or empties the queue.
-  void popped() override { recorder_->popped(clock_.now()); }
-  void cleared(int count) override { recorder_->cleared(count); }
+  void popped() noexcept override { recorder_->popped(clock_.now()); }
+  void cleared(int count) noexcept override { recorder_->cleared(count); }
   void handle(const SDL_Event& event);
   void deliver(const std::vector<ReadKey>& keys);
   void request_close();
@@ -215,18 +218,16 @@ void WindowMachine::wait_events(int timeout_ms, OnEvent&& on_event) {
 
 void WindowMachine::wait_terminal_key() {
   if (const auto byte = terminal_->read(TerminalReadCap)) queue_.push({*byte, 0});
-  if (wake_.closing()) throw MachineClosed{};
 }
 
-void WindowMachine::wait(WaitFor why) {
+void WindowMachine::wait(WaitFor why) noexcept {
   if (why == WaitFor::key_prompt && terminal_) return wait_terminal_key();
   // Sleeps until a key, a tick it needs or the close: nothing else changes what the caller
   // waits for.
   wake_.wait_event(!waits_for_key(why), std::nullopt);
-  if (wake_.closing()) throw MachineClosed{};
 }
 
-void WindowMachine::delay(MachineTime duration) {
+void WindowMachine::delay(MachineTime duration) noexcept {
   // One running deadline, so a long run of short delays lasts as long as their sum.
   const MachineTime start = now();
   if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
@@ -245,10 +246,9 @@ void WindowMachine::delay(MachineTime duration) {
     wake_.wait_change(seen, Steady::now() + to_nanoseconds(delay_deadline_ - t) + guard);
   }
   clock_.wake_at(MachineTime::max());
-  if (wake_.closing()) throw MachineClosed{};
 }
 
-void WindowMachine::present(const Frame& frame) {
+void WindowMachine::present(const Frame& frame) noexcept {
   if (frames_.put(frame, latency_ ? Steady::now() : Steady::time_point{})) post_wake();
 }
 
@@ -419,8 +419,8 @@ void WindowMachine::keep_picture_until_key() {
 
 }  // namespace
 
-int run_in_window(const Options& options, const WindowHost& host,
-                  const std::function<int(Machine&)>& program) {
+int run_in_window(const Options& options, const WindowHost& host, WindowProgram program,
+                  void* context) {
   if (host.cleanup != nullptr) share_end_cleanup(*host.cleanup);
   std::unique_ptr<KeyRecorder> recorder;
   if (!options.record.empty()) {
@@ -448,17 +448,7 @@ int run_in_window(const Options& options, const WindowHost& host,
     if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
 
     std::thread game([&] {
-      try {
-        status = program(machine);
-      } catch (const MachineClosed&) {
-        status = 0;
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "valounari: %s\n", e.what());
-        status = 70;
-      } catch (...) {
-        std::fprintf(stderr, "valounari: unexpected failure\n");
-        status = 70;
-      }
+      status = program(machine, context);
       machine.program_finished();
     });
     machine.main_loop();

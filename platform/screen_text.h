@@ -1,4 +1,5 @@
-// The 30 text rows as the characters last written into each cell, for --screen-text.
+// The 30 text rows as the characters last written into each cell: --screen-text, and the page
+// reading how a game ended.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "machines/headless/screen_text.h"
+#include "platform/screen_text.h"
 
 #include <string_view>
 
