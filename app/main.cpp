@@ -34,20 +34,13 @@ void complain(const Parts&... parts) {
 
 int run_headless(const vl::Options& options) {
   vl::KeyScript script;
-  if (!options.keys.empty()) {
-    std::string text, error;
-    if (!vl::read_key_script(options.keys, &text, &error)) {
-      complain(error);
-      return UsageStatus;
-    }
-    try {
-      script = vl::parse_key_script(text);
-    } catch (const vl::KeyScriptError& e) {
-      complain(options.keys, ": ", e.what());
-      return UsageStatus;
-    }
+  if (std::string error;
+      !options.keys.empty() && !vl::load_key_script(options.keys, &script, &error)) {
+    complain(error);
+    return UsageStatus;
   }
-  vl::HeadlessMachine machine(std::move(script), options.redirected);
+  const bool redirected = options.redirected || script.redirected();
+  vl::HeadlessMachine machine(std::move(script), redirected);
   machine.set_png_encoder(vl::encode_png_with_module);
   machine.set_echo_console(true);
   machine.set_keep_last_picture(!options.screenshot.empty() || !options.screen_text.empty());

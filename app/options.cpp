@@ -22,7 +22,9 @@ struct OptionRow {
   bool Options::*flag = nullptr;
   std::string Options::*text = nullptr;
   int Options::*whole = nullptr;
-  int low = 0, high = 0;  // the whole number's range
+  int low = 0, high = 0;              // the whole number's range
+  double Options::*number = nullptr;  // a number with a fraction, in the range below
+  double number_low = 0, number_high = 0;
 };
 
 constexpr OptionRow flag(const char* name, For machine, bool Options::*field, const char* help) {
@@ -43,6 +45,17 @@ constexpr OptionRow whole(const char* name, const char* value, For machine, int 
           .high = high};
 }
 
+constexpr OptionRow number(const char* name, const char* value, For machine, double Options::*field,
+                           double low, double high, const char* help) {
+  return {.name = name,
+          .machine = machine,
+          .value = value,
+          .help = help,
+          .number = field,
+          .number_low = low,
+          .number_high = high};
+}
+
 // In the order of --help; an option for both machines is listed with the window's.
 constexpr OptionRow Rows[] = {
     whole("--scale", "N", For::Window, &Options::scale, 1, 16,
@@ -59,6 +72,11 @@ constexpr OptionRow Rows[] = {
     text("--record", "FILE", For::Window, &Options::record,
          "write the keys played, with their times, as a key script\n"
          "that --headless --keys FILE replays"),
+    text("--replay", "FILE|-", For::Window, &Options::replay,
+         "play a key script in the window in real time (Space holds\n"
+         "and resumes; the player's keys do not reach the game)"),
+    number("--replay-speed", "X", For::Window, &Options::replay_speed, 0.25, 16,
+           "the replay's speed, 0.25 to 16 times real time (default 1)"),
     flag("--headless", For::Headless, &Options::headless, "run without a window"),
     text("--keys", "FILE|-", For::Headless, &Options::keys,
          "key script: type TEXT, key NAME, wait MS, idle, snap FILE"),
@@ -102,6 +120,13 @@ constexpr const char* UsageTail =
 // Where the help text starts in a line of --help.
 constexpr std::size_t HelpColumn = 21;
 
+// 0.25, 16: as short as it is exact.
+std::string format_number(double number) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, number);
+  return ec == std::errc{} ? std::string(text, end) : std::string("?");
+}
+
 bool takes_value(const OptionRow& row) {
   return row.flag == nullptr;
 }
@@ -117,6 +142,7 @@ bool given(const OptionRow& row, const Options& options) {
   static const Options defaults;
   if (row.flag != nullptr) return options.*row.flag != defaults.*row.flag;
   if (row.text != nullptr) return options.*row.text != defaults.*row.text;
+  if (row.number != nullptr) return options.*row.number != defaults.*row.number;
   return options.*row.whole != defaults.*row.whole;
 }
 
@@ -220,6 +246,18 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         return std::nullopt;
       }
       options.*row->whole = number;
+    } else if (row->number != nullptr) {
+      double number = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+      // Written as the help writes it: 0.25, not 2.5e-1, nan or inf.
+      const bool plain = value.find_first_not_of("0123456789.") == std::string::npos;
+      if (!plain || ec != std::errc{} || end != value.data() + value.size() ||
+          !(number >= row->number_low) || !(number <= row->number_high)) {
+        *error = name + " needs a number from " + format_number(row->number_low) + " to " +
+                 format_number(row->number_high);
+        return std::nullopt;
+      }
+      options.*row->number = number;
     } else if (value.empty()) {
       *error = "option " + name + " needs a value";
       return std::nullopt;
@@ -238,6 +276,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   }
   if (options.headless && given_if(window_only)) {
     *error = names_of(window_only) + " are for the window, not --headless";
+    return std::nullopt;
+  }
+  if (options.replay.empty() && options.replay_speed != Options{}.replay_speed) {
+    *error = "--replay-speed needs --replay";
+    return std::nullopt;
+  }
+  if (!options.record.empty() && !options.replay.empty()) {
+    *error = "--record and --replay cannot be combined (the replay's keys are its script)";
     return std::nullopt;
   }
   return options;

@@ -1,6 +1,6 @@
-# The icon, drawn from the title picture by tools/make-icons.sh into docs/icons (hicolor sizes).
-# The window shows the 64 x 64 one, built into it as RGBA bytes.
-set(VL_ICON_SIZES 16 32 48 64 128 256)
+# The icon, drawn from the title picture by tools/make-icons.sh into docs/icons (hicolor sizes,
+# and the scalable one). The window shows the 64 x 64 one, built into it as RGBA bytes.
+set(VL_ICON_SIZES 16 32 48 64 128 256 512)
 set(VL_WINDOW_ICON ${CMAKE_SOURCE_DIR}/docs/icons/64x64/apps/valounari.png)
 
 if(TARGET vl_sdl)
@@ -24,3 +24,5 @@ foreach(size ${VL_ICON_SIZES})
   install(FILES ${CMAKE_SOURCE_DIR}/docs/icons/${size}x${size}/apps/valounari.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/docs/icons/scalable/apps/valounari.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

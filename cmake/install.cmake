@@ -2,6 +2,13 @@
 # the desktop entry, the AppStream metainfo, the licences (the icons: cmake/icon.cmake). The
 # manual page and the metainfo carry the version from project().
 set(VL_APP_ID org.valounari.valounari CACHE STRING "AppStream component id")
+# None yet: the project has no public home page. Set, it goes into the metainfo.
+set(VL_HOMEPAGE_URL "" CACHE STRING "The project's home page, for the AppStream metainfo")
+if(VL_HOMEPAGE_URL)
+  set(VL_HOMEPAGE_ELEMENT "<url type=\"homepage\">${VL_HOMEPAGE_URL}</url>")
+else()
+  set(VL_HOMEPAGE_ELEMENT "<!-- <url type=\"homepage\">VL_HOMEPAGE_URL</url> -->")
+endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/docs/valounari.6.in ${CMAKE_BINARY_DIR}/valounari.6 @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/docs/valounari.metainfo.xml.in

@@ -40,7 +40,7 @@ foreach(script ${VL_SCRIPT_TESTS})
     # even name; our own code's leaks are caught by every other test and by the soak.
     set_tests_properties(${script_name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  if(script_name STREQUAL "window_test")
+  if(script_name STREQUAL "window_test" OR script_name STREQUAL "window_replay_test")
     set_tests_properties(${script_name} PROPERTIES LABELS threads)  # the window's threads
   endif()
 endforeach()

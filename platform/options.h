@@ -24,6 +24,8 @@ struct Options {
   int volume = 100;           // percent of the full sound
   bool keep_picture = false;  // after the end, until a key or a close
   std::string record;         // where the played keys go, as a key script
+  std::string replay;         // a key script to play in the window, "-" for standard input
+  double replay_speed = 1.0;  // machine time per real time in the replay
   // Both: where the printer copy goes, appended to.
   std::string printer;
 };

@@ -7,5 +7,7 @@
 namespace vl {
 
 std::string program_title(bool held, bool printer_echo);
+// The window's title while it plays a key script: as above, and whether the replay is held.
+std::string replay_title(bool replay_held, bool held, bool printer_echo);
 
 }  // namespace vl

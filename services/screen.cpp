@@ -189,6 +189,10 @@ void detail::load_picture(Screen& screen, const Frame& picture) {
   screen.present();
 }
 
+void detail::set_fill_queue_limit(Screen& screen, std::size_t entries) {
+  screen.fill_queue_limit_ = entries;
+}
+
 void Screen::set_colour(int colour) {
   if (colour < 0 || colour > 15) runtime_.raise_error(IllegalFunctionCall);
   foreground_colour_ = colour;

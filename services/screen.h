@@ -48,9 +48,10 @@ struct TextCursor {
 };
 
 class Screen;
-namespace detail {
-void load_picture(Screen& screen, const Frame& picture);  // services/screen_detail.h
-}
+namespace detail {  // services/screen_detail.h
+void load_picture(Screen& screen, const Frame& picture);
+void set_fill_queue_limit(Screen& screen, std::size_t entries);
+}  // namespace detail
 
 class Screen {
  public:
@@ -91,11 +92,9 @@ class Screen {
   const TextCursor& text_cursor() const { return text_cursor_; }
   void set_text_cursor(TextCursor cursor) { text_cursor_ = cursor; }
 
-  // Most entries flood_fill's work queue may hold (the free memory); error 7 beyond it.
-  void set_fill_queue_limit(std::size_t entries) { fill_queue_limit_ = entries; }
-
  private:
   friend void detail::load_picture(Screen& screen, const Frame& picture);
+  friend void detail::set_fill_queue_limit(Screen& screen, std::size_t entries);
 
   // Error 5 unless the mode is on.
   void require_mode();
@@ -121,6 +120,7 @@ class Screen {
   ClipRect clip_;
   Point graphics_cursor_{320, 240};
   TextCursor text_cursor_;
+  // Most entries flood_fill's work queue may hold (the free memory); error 7 beyond it.
   std::size_t fill_queue_limit_ = static_cast<std::size_t>(1) << 24;
 };
 

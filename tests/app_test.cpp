@@ -94,6 +94,21 @@ TEST(App, RedirectedBreakWritesToStandardOutputWithoutPrompt) {
   EXPECT_EQ(r.out, "*Rupture*");
 }
 
+// A recording of a run whose standard output went to a file says so, and its replay ends as that
+// run did, without the key prompt, with no option given.
+TEST(App, ARedirectedLineCountsAsRedirected) {
+  const std::string script = std::string(TitleAndSize5) + "idle\nkey Ctrl+Break\nwait 60000\nkey X";
+  const std::string noted = temp_path("noted.txt"), given = temp_path("given.txt");
+  const Outcome by_option = run("--headless --redirected --screen-text " + given, script, "given");
+  const Outcome by_script =
+      run("--headless --screen-text " + noted, "redirected\n" + script, "noted");
+  EXPECT_EQ(by_script.status, 0);
+  EXPECT_EQ(by_script.out, "*Rupture*");
+  EXPECT_EQ(by_script.out, by_option.out);
+  EXPECT_EQ(slurp(noted), slurp(given));
+  EXPECT_EQ(slurp(noted).find("Appuyez"), std::string::npos);
+}
+
 TEST(App, No87IsEchoedToStandardOutputBeforeTheScreen) {
   const std::string text = temp_path("no87.txt");
   const Outcome r = run("--headless --screen-text " + text, "key Ctrl+Break\nidle\nkey X", "no87",
@@ -147,6 +162,12 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
       {"--bogus", "", "unknown option '--bogus'"},
       {"--headless --scale 2", "", "are for the window, not --headless"},
       {"--headless --record r.keys", "", "are for the window, not --headless"},
+      {"--headless --replay r.keys", "", "are for the window, not --headless"},
+      {"--replay-speed 2", "", "--replay-speed needs --replay"},
+      {"--replay r.keys --replay-speed 0.2", "", "--replay-speed needs a number from 0.25 to 16"},
+      {"--replay r.keys --replay-speed=17", "", "--replay-speed needs a number from 0.25 to 16"},
+      {"--replay r.keys --replay-speed=fast", "", "--replay-speed needs a number from 0.25 to 16"},
+      {"--replay r.keys --record s.keys", "", "--record and --replay cannot be combined"},
       {"--volume 101", "", "--volume needs a whole number from 0 to 100"},
       {"--volume=-1", "", "--volume needs a whole number from 0 to 100"},
       {"--keep-picture=yes", "", "option --keep-picture takes no value"},
@@ -193,7 +214,9 @@ TEST(App, OptionsFollowGnuConventions) {
       {"--headless --bogus=1", "unknown option '--bogus=1'"},
       {"--headless --wav=", "option --wav needs a value"},
       {"--scale=0", "--scale needs a whole number from 1 to 16"},
-      {"--scale=2 --headless", "--scale, --fullscreen, --mute, --volume, --keep-picture and"},
+      {"--scale=2 --headless",
+       "--scale, --fullscreen, --mute, --volume, --keep-picture, --record, --replay and "
+       "--replay-speed are for the window"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.args);

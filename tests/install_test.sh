@@ -38,9 +38,11 @@ top=$dest$prefix
 app_id=$(sed -n 's/^VL_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 expected=(bin/valounari share/man/man6/valounari.6 share/applications/valounari.desktop
           "share/metainfo/$app_id.metainfo.xml" share/doc/valounari/copyright)
-for size in 16 32 48 64 128 256; do
+sizes=(16 32 48 64 128 256 512)
+for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/valounari.png")
 done
+expected+=(share/icons/hicolor/scalable/apps/valounari.svg)
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 expected+=("$libdir/valounari/valounari-png.so")
 if [ -e "$build/valounari-window.so" ]; then
@@ -91,9 +93,15 @@ grep -q "Vyhral jste" "$work/win.txt" 2>/dev/null || fail "the installed program
 [ "$(head -c 8 "$work/win.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the installed program wrote no PNG"
 
+# Pedantic, and nothing but informational notes, apart from the home page that the project does
+# not have yet (newer validators warn of it).
 if have appstreamcli "the metainfo is not validated"; then
-  appstreamcli validate --no-net "$top/share/metainfo/$app_id.metainfo.xml" >"$work/as.log" 2>&1 ||
-    { cat "$work/as.log"; fail "appstreamcli validate"; }
+  appstreamcli validate --pedantic --no-net "$top/share/metainfo/$app_id.metainfo.xml" \
+    >"$work/as.log" 2>&1
+  if grep -E '^[EW]:' "$work/as.log" | grep -qv ': url-homepage-missing$'; then
+    cat "$work/as.log"
+    fail "appstreamcli validate --pedantic"
+  fi
 fi
 if have desktop-file-validate "the desktop entry is not validated"; then
   desktop-file-validate "$top/share/applications/valounari.desktop" ||
@@ -106,10 +114,12 @@ if have man "the manual page is not checked"; then
   grep -q "EXIT STATUS" "$work/man.txt" || fail "the manual page does not render"
 fi
 
-# The icons are their size, and still what tools/make-icons.sh draws from the title.
-if have identify "the icons are not checked" && have compare "the icons are not checked"; then
+# The icons are their size, and still what tools/make-icons.sh draws from the title; the
+# scalable one is exactly what it draws now, and an SVG that renders.
+if have identify "the icons are not checked" && have compare "the icons are not checked" &&
+    have rsvg-convert "the icons are not checked"; then
   bash "$root/tools/make-icons.sh" "$program" "$work/icons" || fail "tools/make-icons.sh"
-  for size in 16 32 48 64 128 256; do
+  for size in "${sizes[@]}"; do
     icon=$top/share/icons/hicolor/${size}x${size}/apps/valounari.png
     [ "$(identify -format '%wx%h %[channels]' "$icon")" = "${size}x${size} srgba" ] ||
       fail "icon $size is $(identify -format '%wx%h %[channels]' "$icon")"
@@ -117,6 +127,10 @@ if have identify "the icons are not checked" && have compare "the icons are not 
       null: 2>&1)
     [ "$differing" = 0 ] || fail "icon $size is not the title's ($differing pixels differ)"
   done
+  svg=$top/share/icons/hicolor/scalable/apps/valounari.svg
+  cmp -s "$svg" "$work/icons/scalable/apps/valounari.svg" ||
+    fail "the scalable icon is not what tools/make-icons.sh draws from the title now"
+  rsvg-convert -w 48 "$svg" -o "$work/svg48.png" || fail "the scalable icon does not render"
 fi
 
 # For this system: no DESTDIR, a prefix with a blank (quoted in Exec), the caches refreshed;

@@ -109,6 +109,18 @@ TEST(KeyScript, WaitIdleSnapAndComments) {
   EXPECT_EQ(items[3].wait, std::chrono::hours(24));
 }
 
+// `redirected` is a note about the whole run, not a step: wherever it stands, the steps around
+// it are as without it.
+TEST(KeyScript, RedirectedIsANoteOfTheWholeScript) {
+  EXPECT_FALSE(parse_key_script("idle\ntype 5\n").redirected());
+  const KeyScript noted = parse_key_script("idle\nredirected # stdout was a file\ntype 5\n");
+  EXPECT_TRUE(noted.redirected());
+  const auto items = steps_of("idle\nredirected\ntype 5\n");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, KeyScript::Kind::idle);
+  EXPECT_EQ(items[1].kind, KeyScript::Kind::press);
+}
+
 // Recorded scripts give their waits to the nanosecond, which names each cycle of the timer's
 // clock (838 ns): the nearest cycle is taken.
 TEST(KeyScript, WaitsWithDecimalsTakeTheNearestCycle) {
@@ -143,6 +155,7 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"type", "line 1: type needs a text"},
       {"snap", "line 1: snap needs a file name"},
       {"idle now", "line 1: idle takes no argument"},
+      {"redirected yes", "line 1: redirected takes no argument"},
       {"key Ctrl+", "line 1: unknown key"},
       {"wait 86400001", "line 1: wait needs"},
       {"wait 86400000.5", "line 1: wait needs"},

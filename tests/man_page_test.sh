@@ -19,7 +19,7 @@ for name in $variables SDL_VIDEODRIVER SDL_AUDIODRIVER SDL_RENDER_DRIVER DISPLAY
   section ENVIRONMENT | grep -q "$name" || fail "ENVIRONMENT does not name $name"
 done
 
-for command in type key wait idle snap; do
+for command in type key wait idle snap redirected; do
   section "KEY SCRIPTS" | grep -q "^\.BI\? $command" || fail "KEY SCRIPTS lacks the command $command"
 done
 names=$(sed -n 's/^ *{"\([^"]*\)", .*/\1/p' "$root/machines/headless/key_script.cpp")
@@ -58,7 +58,7 @@ for group in "Window:|The window" "Headless|The headless machine"; do
 done
 value_of() {  # a value the option takes, or nothing for a switch
   grep -qE "^\.B[IR] $1 " <<<"$(section OPTIONS)" && case $1 in
-    --scale) echo 2 ;; --volume) echo 50 ;; *) echo /dev/null ;; esac
+    --scale) echo 2 ;; --volume) echo 50 ;; --replay-speed) echo 2 ;; *) echo /dev/null ;; esac
 }
 for option in $(comm -23 <(echo "$window") <(echo "$headless")); do
   # shellcheck disable=SC2046

@@ -750,7 +750,7 @@ TEST(FloodFillQueue, TooSmallAQueueIsErrorSeven) {
     test::World w;
     w.s.screen.enter_graphics_mode();
     comb(w.s.screen);
-    w.s.screen.set_fill_queue_limit(8);
+    detail::set_fill_queue_limit(w.s.screen, 8);
     EXPECT_EQ(test::run_to_end([&] { w.s.screen.flood_fill(320.0f, 400.0f, 4); }), 0);
     EXPECT_NE(reported(w).find(NoMemory), std::string::npos) << reported(w);
   }
@@ -768,7 +768,7 @@ TEST(FloodFillQueue, RoomForFewerThanTwoEntriesFailsBeforeFilling) {
     SCOPED_TRACE(limit);
     test::World w;
     w.s.screen.enter_graphics_mode();
-    w.s.screen.set_fill_queue_limit(limit);
+    detail::set_fill_queue_limit(w.s.screen, limit);
     EXPECT_EQ(test::run_to_end([&] { w.s.screen.flood_fill(320.0f, 400.0f, 4); }), 0);
     EXPECT_NE(reported(w).find(NoMemory), std::string::npos) << reported(w);
     EXPECT_FALSE(lit_below(w.s.screen.frame(), 160));
@@ -778,7 +778,7 @@ TEST(FloodFillQueue, RoomForFewerThanTwoEntriesFailsBeforeFilling) {
 TEST(FloodFillQueue, TwoEntriesAreEnoughForAPlainDisc) {
   test::World w;
   w.s.screen.enter_graphics_mode();
-  w.s.screen.set_fill_queue_limit(2);
+  detail::set_fill_queue_limit(w.s.screen, 2);
   w.s.screen.draw_circle(320, 240, 8.0f, 15);
   w.s.screen.flood_fill(320.0f, 240.0f, 15, 15);
   EXPECT_EQ(lit_pixels(w.s.screen.frame()), disc_of_radius8(320, 240));

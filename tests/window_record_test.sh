@@ -15,12 +15,13 @@ need Xvfb xdotool import compare -- tools/install-deps.sh check installs it
 source "$here/support/xvfb_session.sh"
 start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-# record NAME: plays the keys of play_NAME in a recorded window, captures the picture the
-# window keeps at the end, then lets it go; the program must end with status 0.
+# record NAME [OUT]: plays the keys of play_NAME in a recorded window (its standard output to
+# OUT, /dev/null unless given), captures the picture the window keeps at the end, then lets it
+# go; the program must end with status 0.
 record() {
   name=$1
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --keep-picture \
-    --record "$work/$name.keys" </dev/null >/dev/null 2>"$work/$name.err" &
+    --record "$work/$name.keys" </dev/null >"${2:-/dev/null}" 2>"$work/$name.err" &
   game_pid=$!
   if ! find_window; then
     fail "$name: no window appeared ($(cat "$work/$name.err"))"
@@ -50,7 +51,7 @@ record() {
 replay() {
   local name=$1 ending=$2
   "$program" --headless --keys "$work/$name.keys" --screenshot "$work/$name.replay.png" \
-    --screen-text "$work/$name.txt" >/dev/null 2>"$work/$name.replay.err"
+    --screen-text "$work/$name.txt" >"$work/$name.replay.out" 2>"$work/$name.replay.err"
   local status=$?
   [ "$status" -eq 0 ] || fail "$name: the replay ended with status $status"
   grep -q -- "$ending" "$work/$name.txt" ||
@@ -93,7 +94,28 @@ play_break() {
   xdotool key Return
 }
 
+# The same with standard output to a file: the program leaves out its key prompt, and the
+# recording says so, for its replay to leave it out too.
+# The break ends the program at once then: no key to answer.
+play_break_to_file() {
+  xdotool key x
+  sleep 0.5
+  xdotool key 6 Return
+  sleep 0.8
+  xdotool key --delay 150 4 4 8
+  xdotool key ctrl+Pause
+}
+
 if record win; then replay win "Vyhral jste!"; fi
 if record break; then replay break "\*Rupture\*"; fi
+grep -qx redirected "$work/break.keys" && fail "break: a run on a terminal noted as redirected"
+if record break_to_file "$work/break_to_file.out"; then
+  grep -qx redirected "$work/break_to_file.keys" || fail "break_to_file: no redirected line"
+  # "*Rupture*" goes to standard output then, and the screen keeps the board.
+  replay break_to_file "Zadej obtiznost"
+  grep -q "Appuyez" "$work/break_to_file.txt" && fail "break_to_file: the replay shows the prompt"
+  [ "$(cat "$work/break_to_file.replay.out")" = "*Rupture*" ] ||
+    fail "break_to_file: the replay wrote '$(cat "$work/break_to_file.replay.out")'"
+fi
 
 finish "window record test"

@@ -58,7 +58,8 @@ echo "check-deb: lintian: $(grep -c '^E:' "$scratch/lintian.log") errors," \
 dpkg-deb -c "$deb" >"$scratch/contents"
 for file in usr/games/valounari usr/share/man/man6/valounari.6.gz \
     usr/share/applications/valounari.desktop usr/share/doc/valounari/copyright \
-    usr/share/icons/hicolor/64x64/apps/valounari.png usr/share/metainfo/ \
+    usr/share/icons/hicolor/64x64/apps/valounari.png \
+    usr/share/icons/hicolor/scalable/apps/valounari.svg usr/share/metainfo/ \
     /valounari/valounari-window.so /valounari/valounari-png.so; do
   grep -q "$file" "$scratch/contents" || fail "the package lacks $file"
 done

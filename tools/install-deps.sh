@@ -13,7 +13,8 @@ declare -A groups=(
   # Every test: GoogleTest, the window under a virtual X server, the installed files' checks,
   # Node for the page's scripts.
   [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils openbox
-           imagemagick python3 appstream desktop-file-utils gtk-update-icon-cache man-db nodejs"
+           imagemagick librsvg2-bin python3 appstream desktop-file-utils gtk-update-icon-cache
+           man-db nodejs"
   # The Debian package's build and check (tools/check-deb.sh).
   # autopkgtest runs the package's own tests with its null runner.
   [deb]="@play dpkg-dev debhelper fakeroot lintian autopkgtest"

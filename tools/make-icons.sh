@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Draws the program's icon from its own title picture: the headless program replays the title,
 # the circles are cut out round and scaled to each hicolor size. Thin rings fade when scaled
-# down, so the smaller sizes are brightened in step.
-#   tools/make-icons.sh BINARY [OUTDIR]     (default docs/icons; needs ImageMagick)
-# Writes OUTDIR/NxN/apps/valounari.png for N in 16 32 48 64 128 256.
+# down, so the smaller sizes are brightened in step. The scalable icon is the title's circles and
+# caption as vectors (tools/make_svg_icon.py), and the 512 x 512 one is drawn from it.
+#   tools/make-icons.sh BINARY [OUTDIR]     (default docs/icons; needs ImageMagick, rsvg-convert)
+# Writes OUTDIR/NxN/apps/valounari.png for N in 16 32 48 64 128 256 512, and
+# OUTDIR/scalable/apps/valounari.svg.
 set -euo pipefail
 binary=${1:?usage: tools/make-icons.sh BINARY [OUTDIR]}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,3 +31,11 @@ for size in 16 32 48 64 128 256; do
   convert "$scratch/round.png" -filter Lanczos -resize ${size}x${size} \
     -channel RGB -evaluate multiply "$gain" +channel -strip "PNG32:$out/${size}x${size}/apps/valounari.png"
 done
+
+mkdir -p "$out/scalable/apps" "$out/512x512/apps"
+convert "$scratch/title.png" -depth 8 "rgb:$scratch/title.rgb"
+# shellcheck disable=SC2046  # the width and the height
+/usr/bin/python3 "$root/tools/make_svg_icon.py" "$scratch/title.rgb" \
+  $(identify -format '%w %h' "$scratch/title.png") "$out/scalable/apps/valounari.svg"
+rsvg-convert -w 512 -h 512 "$out/scalable/apps/valounari.svg" -o "$scratch/512.png"
+convert "$scratch/512.png" -strip "PNG32:$out/512x512/apps/valounari.png"

@@ -470,6 +470,9 @@ KeyScript parse_key_script(std::string_view text) {
     } else if (command == "idle") {
       if (!argument.empty()) fail(line, "idle takes no argument");
       add(ItemKind::idle);
+    } else if (command == "redirected") {
+      if (!argument.empty()) fail(line, "redirected takes no argument");
+      script.redirected_ = true;
     } else if (command == "snap") {
       if (argument.empty()) fail(line, "snap needs a file name");
       const std::size_t first = script.text_.size();
@@ -482,6 +485,18 @@ KeyScript parse_key_script(std::string_view text) {
   script.items_.shrink_to_fit();
   script.text_.shrink_to_fit();
   return script;
+}
+
+bool load_key_script(const std::string& path, KeyScript* script, std::string* error) {
+  std::string text;
+  if (!read_key_script(path, &text, error)) return false;
+  try {
+    *script = parse_key_script(text);
+  } catch (const KeyScriptError& e) {
+    *error = path + ": " + e.what();
+    return false;
+  }
+  return true;
 }
 
 bool read_key_script(const std::string& path, std::string* text, std::string* error) {

@@ -1,5 +1,5 @@
 // The headless machine's key script: one command a line, '#' starts a comment.
-//   type TEXT   key NAME   wait MS   idle   snap FILE.png
+//   type TEXT   key NAME   wait MS   idle   snap FILE.png   redirected
 #pragma once
 
 #include <array>
@@ -63,6 +63,10 @@ class KeyScript {
   // Leaves out the snaps, for runs that must write no file.
   void drop_snaps();
 
+  // The script's `redirected` line: the run it replays had its standard output redirected, so
+  // the replay must count it as redirected too (the program leaves out its key prompt then).
+  bool redirected() const { return redirected_; }
+
   // The heap memory the script holds.
   std::size_t memory_bytes() const { return items_.capacity() * sizeof(Item) + text_.capacity(); }
 
@@ -86,6 +90,7 @@ class KeyScript {
   std::string text_;  // the bytes that `type` lines type and the names of the snaps
   std::size_t next_item_ = 0;
   std::size_t next_byte_ = 0;  // within a `type` item
+  bool redirected_ = false;
 };
 
 class KeyScriptError : public std::runtime_error {
@@ -100,5 +105,8 @@ KeyScript parse_key_script(std::string_view text);
 // The script in `path` ("-": standard input), at most MaxKeyScriptBytes. On failure returns
 // false with "path: reason" in `error`.
 bool read_key_script(const std::string& path, std::string* text, std::string* error);
+// read_key_script and parse_key_script: on failure false with "path: reason" or
+// "path: line N: reason" in `error`.
+bool load_key_script(const std::string& path, KeyScript* script, std::string* error);
 
 }  // namespace vl

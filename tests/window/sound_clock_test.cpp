@@ -565,3 +565,48 @@ TEST(SoundClock, WithoutASoundCardATimerTicks) {
 
 }  // namespace
 }  // namespace vl
+
+namespace vl {
+namespace {
+
+// A paced stream (a replay): each block played covers `speed` blocks of machine time, ticks
+// included, with the tone's own samples picked from them; held, machine time stands still, no
+// tick runs and the stream is silent; let go, it goes on from there.
+TEST(SoundClock, APacedStreamRunsMachineTimeAtItsSpeedAndStandsStillWhileHeld) {
+  for (const int speed : {1, 2, 4}) {
+    SCOPED_TRACE(speed);
+    FakeDevice::State device;
+    SoundClock clock(std::make_unique<FakeDevice>(device), [](bool) {});
+    clock.set_pace(speed);
+    ASSERT_EQ(clock.start(), "");
+    Tune tune;
+    tune.last = 1000;
+    clock.start_tone_clock(&tune);
+    for (int i = 0; i < 4; ++i) FakeDevice::pull(device, Block);
+    const MachineTime reached = stream_time(4 * speed * static_cast<std::int64_t>(Block));
+    EXPECT_EQ(clock.now(), reached);
+    const int ticks = tune.ticks;
+    // A tick runs a little ahead of its samples (the synth looks past what it renders).
+    EXPECT_GE(ticks, static_cast<int>(reached / P));
+    EXPECT_LE(ticks, static_cast<int>(reached / P) + 1);
+    EXPECT_TRUE(std::any_of(device.samples.begin(), device.samples.end(),
+                            [](std::int16_t v) { return v != 0; }));
+
+    clock.hold(true);
+    EXPECT_TRUE(clock.held());
+    const std::size_t before = device.samples.size();
+    for (int i = 0; i < 4; ++i) FakeDevice::pull(device, Block);
+    EXPECT_EQ(clock.now(), reached);
+    EXPECT_EQ(tune.ticks, ticks);
+    EXPECT_TRUE(std::all_of(device.samples.begin() + static_cast<std::ptrdiff_t>(before),
+                            device.samples.end(), [](std::int16_t v) { return v == 0; }));
+
+    clock.hold(false);
+    FakeDevice::pull(device, Block);
+    EXPECT_EQ(clock.now(), stream_time(5 * speed * static_cast<std::int64_t>(Block)));
+    clock.stop_tone_clock();
+  }
+}
+
+}  // namespace
+}  // namespace vl

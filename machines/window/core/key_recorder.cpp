@@ -197,6 +197,14 @@ void KeyRecorder::closed(MachineTime at) {
   add_line(at, std::string());
 }
 
+void KeyRecorder::note_redirected() {
+  std::lock_guard lock(mutex_);
+  if (redirected_) return;
+  redirected_ = true;
+  // Told before the first key: the line goes right after the header.
+  if (file_ != nullptr && file_->write("redirected\n")) file_->flush();
+}
+
 bool KeyRecorder::finish(std::string* error) {
   if (file_ == nullptr) return true;
   {
@@ -205,6 +213,7 @@ bool KeyRecorder::finish(std::string* error) {
     if (!std::is_sorted(lines_.begin(), lines_.end(), earlier) && file_->rewind()) {
       std::stable_sort(lines_.begin(), lines_.end(), earlier);
       std::string text(RecordingHeader);
+      if (redirected_) text += "redirected\n";
       MachineTime last{};
       for (const auto& [at, line] : lines_) {
         if (at > last) text += wait_line(at - last) + "\n";

@@ -44,6 +44,9 @@ class KeyRecorder {
   // thread.
   void popped(MachineTime at);
   void cleared(int count);
+  // The program counts its standard output as redirected (it leaves out its key prompt): the
+  // script says so, for the replay to count it so too. Before the first key.
+  void note_redirected();
   // The player closed the window at `at`: the script lasts until then.
   void closed(MachineTime at);
   // Puts the script in place of the file (in time order). False with "path: reason".
@@ -53,6 +56,7 @@ class KeyRecorder {
   void add_line(MachineTime at, std::string line);
 
   std::string path_;
+  bool redirected_ = false;
   std::mutex mutex_;  // the rest
   std::unique_ptr<OutputFile> file_;
   MachineTime written_until_{};

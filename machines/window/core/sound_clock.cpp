@@ -8,8 +8,30 @@ namespace vl {
 SoundClock::SoundClock(std::unique_ptr<AudioDevice> device, std::function<void(bool)> on_advance)
     : on_advance_(std::move(on_advance)), device_(std::move(device)) {}
 
+void SoundClock::set_pace(double speed) {
+  paced_ = true;
+  pace_ = PacedClock(speed, Steady::now());
+}
+
+void SoundClock::hold(bool held) {
+  if (!paced_) return;
+  {
+    // Under mutex_ too, so that the timer thread cannot miss it between its look and its sleep.
+    std::lock_guard lock(mutex_);
+    std::lock_guard pace(pace_mutex_);
+    pace_.hold(held, Steady::now());
+  }
+  timer_cv_.notify_all();
+}
+
+bool SoundClock::held() const {
+  std::lock_guard pace(pace_mutex_);
+  return pace_.held();
+}
+
 std::string SoundClock::start() {
   start_ = Steady::now();
+  if (paced_) pace_ = PacedClock(pace_.speed(), start_);
   std::string note;
   if (device_) {
     std::string error;
@@ -47,6 +69,10 @@ void SoundClock::stop() {
 }
 
 MachineTime SoundClock::steady_now() const {
+  if (paced_) {
+    std::lock_guard pace(pace_mutex_);
+    return floor_machine_time(pace_.elapsed(Steady::now()));
+  }
   return floor_machine_time(Steady::now() - start_);
 }
 
@@ -184,12 +210,39 @@ void SoundClock::feed_synth_locked() {
 }
 
 void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
+  if (paced_) return fill_paced(out, frames);
   {
     // Parked before the block is rendered, so that the block made on waking starts at the
     // machine time of the moment and carries what woke it.
     std::unique_lock lock(mutex_);
     if (may_park_locked()) park(lock);
   }
+  render(out, frames);
+}
+
+void SoundClock::fill_paced(std::int16_t* out, std::int64_t frames) {
+  double speed = 1.0;
+  {
+    std::lock_guard pace(pace_mutex_);
+    if (pace_.held()) {
+      std::fill(out, out + frames, std::int16_t{0});
+      return;
+    }
+    speed = pace_.speed();
+  }
+  if (speed == 1.0) return render(out, frames);
+  // `speed` frames of machine time for each one played, the nearest of them played.
+  paced_carry_ += static_cast<double>(frames) * speed;
+  const auto made = static_cast<std::int64_t>(paced_carry_);
+  paced_carry_ -= static_cast<double>(made);
+  scratch_.resize(static_cast<std::size_t>(std::max<std::int64_t>(made, 1)));
+  scratch_[0] = 0;
+  render(scratch_.data(), made);
+  for (std::int64_t i = 0; i < frames; ++i)
+    out[i] = scratch_[static_cast<std::size_t>(made == 0 ? 0 : i * made / frames)];
+}
+
+void SoundClock::render(std::int16_t* out, std::int64_t frames) {
   std::int64_t done = 0;
   MachineTime reached{};
   while (done < frames) {
@@ -242,7 +295,16 @@ void SoundClock::timer_thread() {
       continue;
     }
     // Absolute deadlines from the start: late wake-ups never add up.
-    const auto deadline = start_ + to_nanoseconds(next_tick_at_);
+    auto deadline = start_ + to_nanoseconds(next_tick_at_);
+    if (paced_) {
+      std::unique_lock pace(pace_mutex_);
+      deadline = pace_.when(to_nanoseconds(next_tick_at_));
+      if (deadline == Steady::time_point::max()) {  // held: hold() wakes it
+        pace.unlock();
+        timer_cv_.wait(lock);
+        continue;
+      }
+    }
     if (Steady::now() < deadline) {
       timer_cv_.wait_until(lock, deadline);
       continue;

@@ -19,6 +19,11 @@
 // Without a sound card (or muted) machine time is a monotonic clock since the start, and a
 // timer thread fires the ticks at absolute deadlines computed from that start.
 //
+// A replay may run paced (set_pace()): machine time then runs `speed` times as fast as real time
+// and stands still while held. The stream renders that many samples of machine time for each one
+// it plays, so the sound follows machine time (higher or lower), and is silent while held; it
+// never parks then.
+//
 // The sound card is an AudioDevice (audio_device.h), so the clock can be fed by a test. No SDL
 // in here.
 #pragma once
@@ -35,6 +40,7 @@
 #include <vector>
 
 #include "machines/window/core/audio_device.h"
+#include "machines/window/core/paced_clock.h"
 #include "platform/machine.h"
 #include "platform/speaker_change.h"
 #include "platform/speaker_synth.h"
@@ -52,6 +58,12 @@ class SoundClock {
   ~SoundClock();
   SoundClock(const SoundClock&) = delete;
   SoundClock& operator=(const SoundClock&) = delete;
+
+  // Machine time at `speed` times real time (a replay), with hold(); call before start().
+  void set_pace(double speed);
+  // Machine time stands still (and the sound is silent) while held. Any thread; only paced.
+  void hold(bool held);
+  bool held() const;
 
   // Starts the sound device (if any) and the clock; call once, before now().
   // Returns a note for the player when the sound card could not be had, else empty.
@@ -85,6 +97,8 @@ class SoundClock {
 
  private:
   void fill(std::int16_t* out, std::int64_t frames);
+  void fill_paced(std::int16_t* out, std::int64_t frames);
+  void render(std::int16_t* out, std::int64_t frames);
   void feed_synth_locked();
   // `to_sound`: the tick runs inside fill(), so its change goes to the synth.
   void fire_tick(ToneClockListener* listener, MachineTime at, bool to_sound);
@@ -125,6 +139,12 @@ class SoundClock {
   MachineTime park_time_{};          // stream_time_ at the park
   Steady::time_point park_wall_{};   // when it parked
   std::thread timer_;
+
+  bool paced_ = false;             // set once, before start()
+  mutable std::mutex pace_mutex_;  // pace_; taken after mutex_ when both are
+  PacedClock pace_;
+  double paced_carry_ = 0;             // audio thread: the part of a frame of machine time owed
+  std::vector<std::int16_t> scratch_;  // audio thread: machine time's samples before pacing
 };
 
 // Machine time of the first `frames` samples at the synth's rate (exact, rounded down).

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,6 +31,7 @@
 #include "machines/window/core/key_recorder.h"
 #include "machines/window/core/latency_log.h"
 #include "machines/window/core/main_thread_calls.h"
+#include "machines/window/core/replay_feed.h"
 #include "machines/window/core/sound_clock.h"
 #include "machines/window/core/terminal_keys.h"
 #include "machines/window/core/wake_counter.h"
@@ -40,6 +42,8 @@
 #include "machines/window/sdl/video_start.h"
 #include "machines/window/sdl/window_view.h"
 #include "machines/window/sdl/x11_watch.h"
+#include "platform/output/png_file.h"
+#include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
 
@@ -60,8 +64,9 @@ constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 class WindowMachine final : public WindowPort, private KeyQueueObserver {
  public:
+  // `replay`: the script of --replay, or null.
   WindowMachine(const Options& options, PngEncoder encode_png, bool video_ok, bool events_ok,
-                KeyRecorder* recorder)
+                KeyRecorder* recorder, const KeyScript* replay)
       : options_(options),
         encode_png_(encode_png),
         recorder_(recorder),
@@ -75,6 +80,11 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
     // With no window the key prompt's key can only come from the terminal, if there is one.
     if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
     if (recorder_ != nullptr) queue_.set_observer(this);
+    if (replay != nullptr) {
+      replay_ = std::make_unique<ReplayFeed>(*replay);
+      replay_redirected_ = replay->redirected();
+      clock_.set_pace(options.replay_speed);
+    }
   }
   // The sound thread calls back into this object: stop it before any member goes.
   ~WindowMachine() override { clock_.stop(); }
@@ -88,7 +98,12 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   void delay(MachineTime duration) noexcept override;
   bool enter_display() noexcept override { return calls_.call(MainThreadCalls::Call::enter); }
   void present(const Frame& frame) noexcept override;
-  void restore_display() noexcept override { calls_.call(MainThreadCalls::Call::restore); }
+  void restore_display() noexcept override {
+    // A replay's snaps after the end still show the last picture.
+    if (replay_ && shown_frame_ != nullptr) kept_frame_ = std::make_unique<Frame>(*shown_frame_);
+    shown_frame_ = nullptr;
+    calls_.call(MainThreadCalls::Call::restore);
+  }
   void set_input_handler(InputHandler* handler) noexcept override {
     if (handler == nullptr && terminal_) terminal_->restore();
     std::lock_guard lock(handler_mutex_);
@@ -102,7 +117,10 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   void stop_tone_clock() noexcept override { clock_.stop_tone_clock(); }
   void console_write(std::string_view cp437) noexcept override { console_.write(cp437); }
   // No window and no terminal: nothing could answer the key prompt, so it is left out.
+  // A replay counts what its script says, whatever its own standard output is, so that it shows
+  // what the run it replays showed.
   bool console_redirected() const noexcept override {
+    if (replay_) return replay_redirected_;
     return console_.redirected() || (!video_ok_ && !terminal_);
   }
   void bell() noexcept override { clock_.change(SpeakerChange::Kind::bell); }
@@ -110,7 +128,10 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   // A printer copy that could not be written, as the headless machine reports it: status 2.
   bool printer_failed() const { return !console_.printer_error().empty(); }
   void show_program_state(bool held, bool printer_echo) noexcept override {
-    state_.store((held ? 1 : 0) | (printer_echo ? 2 : 0));
+    const int bits = (held ? 1 : 0) | (printer_echo ? 2 : 0);
+    int old = state_.load();
+    while (!state_.compare_exchange_weak(old, (old & 4) | bits)) {
+    }
     post_wake();
   }
   std::optional<std::string> environment(const char* name) const noexcept override {
@@ -154,6 +175,17 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   void show_picture();
   void keep_picture_until_key();
   void save_picture();
+  // --replay, on the game thread.
+  void replay_wait(WaitFor why);
+  void replay_delay(MachineTime duration);
+  // Runs the steps due now for a program that waits so; whether any ran.
+  bool replay_steps(ReplayFeed::Waiting waiting);
+  void replay_step(const KeyScript::Step& step);
+  // The script can answer no further wait: the machine closes, as a headless run ends.
+  void end_replay();
+  std::chrono::nanoseconds real_span(MachineTime span) const;
+  // --replay, on the main thread: the player's key `event` holds or resumes the replay.
+  void replay_key(const KeyEvent& event);
 
   const Options options_;
   const PngEncoder encode_png_;
@@ -174,9 +206,17 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   InputHandler* handler_ = nullptr;
 
   MachineTime delay_deadline_{};  // game thread only
+
+  // --replay: the script (game thread), the picture its snaps show (game thread) and the errors
+  // met writing them (read once the game thread is over).
+  std::unique_ptr<ReplayFeed> replay_;
+  bool replay_redirected_ = false;
+  const Frame* shown_frame_ = nullptr;
+  std::unique_ptr<Frame> kept_frame_;
+  std::vector<std::string> snap_errors_;
   std::atomic<bool> program_done_{false};
   std::atomic<bool> signalled_{false};  // SIGINT, SIGTERM or SIGHUP came
-  std::atomic<int> state_{0};           // 1: held, 2: printer copy on; shown in the title
+  std::atomic<int> state_{0};  // 1: held, 2: printer copy on, 4: replay held; shown in the title
 
   // Main thread only, but tested by the game thread too (set once, before it starts).
   const std::unique_ptr<LatencyLog> latency_ = LatencyLog::from_environment();
@@ -188,6 +228,10 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   bool closed_by_player_ = false;
   bool keeping_picture_ = false;
   int title_state_ = 0;
+
+ public:
+  // Read once the game thread is over.
+  const std::vector<std::string>& snap_errors() const { return snap_errors_; }
 };
 
 void WindowMachine::post_wake() {
@@ -221,6 +265,7 @@ void WindowMachine::wait_terminal_key() {
 }
 
 void WindowMachine::wait(WaitFor why) noexcept {
+  if (replay_) return replay_wait(why);
   if (why == WaitFor::key_prompt && terminal_) return wait_terminal_key();
   // Sleeps until a key, a tick it needs or the close: nothing else changes what the caller
   // waits for.
@@ -228,6 +273,7 @@ void WindowMachine::wait(WaitFor why) noexcept {
 }
 
 void WindowMachine::delay(MachineTime duration) noexcept {
+  if (replay_) return replay_delay(duration);
   // One running deadline, so a long run of short delays lasts as long as their sum.
   const MachineTime start = now();
   if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
@@ -249,7 +295,110 @@ void WindowMachine::delay(MachineTime duration) noexcept {
 }
 
 void WindowMachine::present(const Frame& frame) noexcept {
+  shown_frame_ = &frame;
   if (frames_.put(frame, latency_ ? Steady::now() : Steady::time_point{})) post_wake();
+}
+
+std::chrono::nanoseconds WindowMachine::real_span(MachineTime span) const {
+  // With the sound stream the clock's thread wakes the waiter at the time, and this is only a
+  // guard; with the monotonic clock it is the wake itself.
+  const std::chrono::nanoseconds guard =
+      clock_.has_sound() ? StreamGuard : std::chrono::nanoseconds{};
+  const double speed = options_.replay_speed;
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(
+             std::ceil(static_cast<double>(to_nanoseconds(span).count()) / speed))) +
+         guard;
+}
+
+void WindowMachine::replay_step(const KeyScript::Step& step) {
+  if (step.kind == KeyScript::Kind::snap) {
+    static const Frame blank;
+    const Frame& frame = shown_frame_ != nullptr ? *shown_frame_
+                         : kept_frame_           ? *kept_frame_
+                                                 : blank;
+    std::string error;
+    if (!write_png(std::string(step.file), frame, encode_png_, &error))
+      snap_errors_.push_back("line " + std::to_string(step.line) + ": " + error);
+    return;
+  }
+  if (step.kind != KeyScript::Kind::press) return;
+  // As the headless machine presses it: through the keyboard handler, then into the queue, which
+  // had room for it (a press waits while it is full).
+  for (const KeyEvent& event : press_events(step.chord)) {
+    {
+      std::lock_guard lock(handler_mutex_);
+      if (handler_ != nullptr && handler_->on_key(event)) continue;
+    }
+    if (const auto pair = translate_key(event)) queue_.push(*pair);
+  }
+}
+
+bool WindowMachine::replay_steps(ReplayFeed::Waiting waiting) {
+  bool any = false;
+  for (;;) {
+    const MachineTime at = replay_->next_time(waiting, queue_);
+    const auto step = replay_->take(now(), waiting, queue_);
+    if (!step) return any;
+    replay_step(*step);
+    any = true;
+    // A wait answers the steps of one moment, as the headless machine's does; a held program
+    // looks at each key on its own. A delay takes all that fall in it.
+    if (waiting.held) return true;
+    waiting.first = false;
+    if (waiting.until == ReplayFeed::Never) waiting.until = at;
+  }
+}
+
+void WindowMachine::end_replay() {
+  {
+    std::lock_guard lock(handler_mutex_);
+    if (handler_ != nullptr) handler_->on_close_request();
+  }
+  wake_.close();
+}
+
+void WindowMachine::replay_wait(WaitFor why) {
+  ReplayFeed::Waiting waiting;
+  waiting.for_key = waits_for_key(why);
+  waiting.held = why == WaitFor::held;
+  while (!wake_.closing()) {
+    const std::uint64_t seen = wake_.generation();
+    if (replay_steps(waiting)) return;
+    const MachineTime due = replay_->next_time(waiting, queue_);
+    // Nothing in the script can answer this wait: the replay is over, as a headless run ends.
+    if (due == ReplayFeed::Never && waiting.for_key) return end_replay();
+    auto until = Steady::now() + std::chrono::seconds(1);
+    if (due != ReplayFeed::Never) {
+      clock_.wake_at(due);
+      const MachineTime t = now();
+      if (t >= due) continue;
+      until = Steady::now() + real_span(due - t);
+    }
+    const bool changed = wake_.wait_change(seen, until);
+    clock_.wake_at(MachineTime::max());
+    // A tick may be what the program waits for; a key wait is answered only by the script.
+    if (changed && !waiting.for_key) return;
+  }
+}
+
+void WindowMachine::replay_delay(MachineTime duration) {
+  const MachineTime start = now();
+  if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
+  delay_deadline_ += duration;
+  ReplayFeed::Waiting waiting;
+  waiting.until = delay_deadline_;
+  for (;;) {
+    const std::uint64_t seen = wake_.generation();
+    if (wake_.closing()) break;
+    replay_steps(waiting);
+    const MachineTime due = std::min(replay_->next_time(waiting, queue_), delay_deadline_);
+    clock_.wake_at(due);
+    const MachineTime t = now();
+    if (t >= delay_deadline_) break;
+    if (t >= due) continue;
+    wake_.wait_change(seen, Steady::now() + real_span(due - t));
+  }
+  clock_.wake_at(MachineTime::max());
 }
 
 void WindowMachine::program_finished() {
@@ -260,7 +409,8 @@ void WindowMachine::program_finished() {
 
 bool WindowMachine::make_call(MainThreadCalls::Call call) {
   if (call == MainThreadCalls::Call::restore) {
-    if (options_.keep_picture && view_.is_open() && !closed_by_player_) {
+    // A replay keeps its last picture, as --keep-picture does.
+    if ((options_.keep_picture || replay_) && view_.is_open() && !closed_by_player_) {
       if (frames_.dirty()) show_picture();
       keeping_picture_ = true;  // closed once the program is over and a key comes
       return true;
@@ -276,6 +426,7 @@ bool WindowMachine::make_call(MainThreadCalls::Call call) {
   if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
   if (!opened) std::fprintf(stderr, "valounari: no window: %s\n", error.c_str());
   if (opened) SDL_StartTextInput();
+  if (opened && replay_) view_.set_title(replay_title(false, false, false));
   return opened;
 }
 
@@ -294,8 +445,20 @@ void WindowMachine::request_close() {
   wake_.close();
 }
 
+void WindowMachine::replay_key(const KeyEvent& event) {
+  const bool plain = !event.mods.ctrl && !event.mods.alt && !event.mods.shift;
+  if (!event.down || event.scan != scan::Space || event.extended || !plain) return;
+  clock_.hold(!clock_.held());
+  state_.fetch_xor(4);
+  wake_.time_moved();
+}
+
 void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
   if (keys.empty()) return;
+  if (replay_) {
+    for (const ReadKey& key : keys) replay_key(key.event);
+    return;
+  }
   for (const ReadKey& key : keys) {
     bool swallowed = false;
     {
@@ -374,7 +537,8 @@ void WindowMachine::main_loop() {
     if (signalled_.exchange(false) || x11_window_lost()) request_close();
     if (const int state = state_.load(); state != title_state_ && !closed_by_player_) {
       title_state_ = state;
-      view_.set_title(program_title((state & 1) != 0, (state & 2) != 0));
+      view_.set_title(replay_ ? replay_title((state & 4) != 0, (state & 1) != 0, (state & 2) != 0)
+                              : program_title((state & 1) != 0, (state & 2) != 0));
     }
 
     if (view_.is_open() && !closed_by_player_ && frames_.dirty() && Steady::now() >= next_show) {
@@ -400,7 +564,8 @@ void WindowMachine::save_picture() {
 }
 
 void WindowMachine::keep_picture_until_key() {
-  view_.set_title("valounari (ended: press a key)");
+  view_.set_title(replay_ ? "valounari replay (ended: press a key)"
+                          : "valounari (ended: press a key)");
   bool done = false;
   while (!done && !signalled_.load() && !x11_window_lost() && events_ok_) {
     wait_events(100, [&](const SDL_Event& event) {
@@ -422,6 +587,14 @@ void WindowMachine::keep_picture_until_key() {
 int run_in_window(const Options& options, const WindowHost& host, WindowProgram program,
                   void* context) {
   if (host.cleanup != nullptr) share_end_cleanup(*host.cleanup);
+  std::optional<KeyScript> replay;
+  if (!options.replay.empty()) {
+    std::string error;
+    if (!load_key_script(options.replay, &replay.emplace(), &error)) {
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+      return 2;
+    }
+  }
   std::unique_ptr<KeyRecorder> recorder;
   if (!options.record.empty()) {
     recorder = std::make_unique<KeyRecorder>(options.record);
@@ -442,8 +615,10 @@ int run_in_window(const Options& options, const WindowHost& host, WindowProgram 
 
   int status = 0;
   {
-    WindowMachine machine(options, host.encode_png, video_ok, events_ok, recorder.get());
+    WindowMachine machine(options, host.encode_png, video_ok, events_ok, recorder.get(),
+                          replay ? &*replay : nullptr);
     const EndSignals signals([&machine] { machine.signal_close(); });
+    if (recorder && machine.console_redirected()) recorder->note_redirected();
     const std::string note = machine.start_clock();
     if (!note.empty()) std::fprintf(stderr, "valounari: %s\n", note.c_str());
 
@@ -454,6 +629,9 @@ int run_in_window(const Options& options, const WindowHost& host, WindowProgram 
     machine.main_loop();
     game.join();
     machine.close_window();
+    for (const std::string& error : machine.snap_errors())
+      std::fprintf(stderr, "valounari: %s\n", error.c_str());
+    if (!machine.snap_errors().empty()) status = 2;
     if (machine.printer_failed() && status == 0) status = 2;
   }
   if (recorder) {

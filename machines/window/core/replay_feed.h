@@ -1,0 +1,54 @@
+// --replay FILE: a key script's steps handed to the window in real time, by the rules of the
+// headless machine, so that the window plays a script to the pictures the headless machine shows.
+//   - a `wait` counts from the moment the step before it happened;
+//   - a press that needs room waits while the type-ahead queue is full (unless the program is
+//     held: the key that lets it go takes no room);
+//   - `idle` happens once the program waits for a key with the queue empty, only as the first
+//     thing of that wait;
+//   - a snap happens at its moment, wherever the program is.
+// The window's game thread asks at every wait and delay; nothing here is shared between threads.
+#pragma once
+
+#include <optional>
+
+#include "machines/headless/key_script.h"
+#include "platform/key_queue.h"
+#include "platform/machine.h"
+
+namespace vl {
+
+class ReplayFeed {
+ public:
+  static constexpr MachineTime Never = MachineTime::max();
+
+  // How the program waits when it asks.
+  struct Waiting {
+    bool for_key = false;       // waits_for_key(): the only place `idle` happens
+    bool held = false;          // the held program's wait: a press needs no room
+    bool first = true;          // nothing has happened yet in this wait
+    MachineTime until = Never;  // a delay's end: nothing after it happens in this delay
+  };
+
+  explicit ReplayFeed(KeyScript script);
+
+  // When the next step may happen for a program waiting so; Never when it cannot (the script
+  // is used up, `idle` outside a key wait, a press while the queue is full).
+  MachineTime next_time(const Waiting& waiting, const KeyQueue& queue) const;
+  // The next step when it is due at `now`; its moment counts as `now` only when it had to wait
+  // for the program (idle, a full queue), else as the time it was due, so that late looks never
+  // add up.
+  std::optional<KeyScript::Step> take(MachineTime now, const Waiting& waiting,
+                                      const KeyQueue& queue);
+  // Nothing is left to happen.
+  bool used_up() const { return script_.at_end(); }
+
+ private:
+  void settle();
+
+  KeyScript script_;
+  MachineTime due_{};        // when the step at the cursor is due by the script's waits
+  bool needs_room_ = false;  // the step at the cursor is a press that needs room
+  bool held_back_ = false;   // it was due once but could not happen then
+};
+
+}  // namespace vl
