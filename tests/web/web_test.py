@@ -105,41 +105,9 @@ def start_browser():
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
-class WebPageTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = Server(SITE)
-        cls.browser = start_browser()
-        cls.work = tempfile.mkdtemp(prefix="valounari-web-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.close()
-
-    def setUp(self):
-        self.server.wasm_held = False
-        self.server.wasm_released.set()
-        self.server.missing = set()
-
-    # --- the page ---
-    @contextlib.contextmanager
-    def injected(self, script):
-        """Runs `script` in every page loaded meanwhile, before the page's own."""
-        if script is None:
-            yield
-            return
-        added = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                             {"source": script})
-        try:
-            yield
-        finally:
-            self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
-                                         {"identifier": added["identifier"]})
-
-    def load(self, query=""):
-        self.browser.get(self.server.url + "index.html" + query)
-        self.browser.get_log("browser")  # what an earlier page left
+class PageHelpers:
+    """What the tests do with the page, in any browser: the class sets `browser` and `server`
+    and a `load`."""
 
     def hook(self, name):
         return self.browser.execute_script("return valounariPage.test.%s()" % name)
@@ -182,11 +150,6 @@ class WebPageTest(unittest.TestCase):
                             if actual[i:i + 3] != expected[i:i + 3])
             self.fail("%s: %d pixels differ from the headless machine's" % (what, differing))
 
-    def assert_no_page_errors(self):
-        errors = [entry["message"] for entry in self.browser.get_log("browser")
-                  if entry["level"] == "SEVERE"]
-        self.assertEqual(errors, [])
-
     def assert_page_stayed(self, focus="game"):
         state = self.browser.execute_script(
             "return [location.pathname, window.scrollX, window.scrollY, history.length,"
@@ -199,6 +162,61 @@ class WebPageTest(unittest.TestCase):
         for move in moves:
             self.idle("the board waiting for move %s" % move)
             send(move)
+
+    def start_board(self):
+        self.load()
+        self.idle("the title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.keys("5", Keys.ENTER)
+        self.idle("the board")
+
+    def rect(self, element_id):
+        return self.browser.execute_script(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom]", element_id)
+
+
+class WebPageTest(PageHelpers, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(SITE)
+        cls.browser = start_browser()
+        cls.work = tempfile.mkdtemp(prefix="valounari-web-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.close()
+
+    def setUp(self):
+        self.server.wasm_held = False
+        self.server.wasm_released.set()
+        self.server.missing = set()
+
+    # --- the page ---
+    @contextlib.contextmanager
+    def injected(self, script):
+        """Runs `script` in every page loaded meanwhile, before the page's own."""
+        if script is None:
+            yield
+            return
+        added = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                             {"source": script})
+        try:
+            yield
+        finally:
+            self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                         {"identifier": added["identifier"]})
+
+    def load(self, query=""):
+        self.browser.get(self.server.url + "index.html" + query)
+        self.browser.get_log("browser")  # what an earlier page left
+
+    def assert_no_page_errors(self):
+        errors = [entry["message"] for entry in self.browser.get_log("browser")
+                  if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
 
     # --- the tests ---
     def test_won_game_shows_the_headless_pictures(self):
@@ -431,19 +449,6 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(self.hook("consoleText"), "")
         self.assert_picture(snaps["title"], "title of the new game")
         self.assert_no_page_errors()
-
-    def start_board(self):
-        self.load()
-        self.idle("the title")
-        self.keys("x")
-        self.idle("the size prompt")
-        self.keys("5", Keys.ENTER)
-        self.idle("the board")
-
-    def rect(self, element_id):
-        return self.browser.execute_script(
-            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
-            "return [r.left, r.top, r.right, r.bottom]", element_id)
 
     def test_the_notice_beside_the_board_says_how_the_game_ended(self):
         # The keypad's Enter (WebDriver's ENTER) then starts the next game.

@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""The web page in WebKit (Safari's engine): WebKitGTK's MiniBrowser driven by WebKitWebDriver
+under a virtual X server, playing a whole game with sound on.
+
+    /usr/bin/python3 tests/web/webkit_test.py --site build-web --native build/valounari
+
+Exits 77 when this host lacks WebKitWebDriver, the MiniBrowser or Xvfb.
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_test  # noqa: E402  (its server, the headless snaps and the page's helpers)
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+# Selenium's WebKitGTK driver still takes the older arguments, and warns about them.
+warnings.filterwarnings("ignore", category=DeprecationWarning, module="selenium")
+
+DRIVER = shutil.which("WebKitWebDriver")
+BROWSERS = sorted(glob.glob("/usr/lib/*/webkit2gtk-4.*/MiniBrowser"))
+
+
+def virtual_display():
+    """Starts Xvfb on a free display; returns (process, display name)."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+class WebKitPageTest(web_test.PageHelpers, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb, display = virtual_display()
+        os.environ["DISPLAY"] = display
+        cls.server = web_test.Server(web_test.SITE)
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = BROWSERS[-1]
+        options.add_argument("--automation")
+        cls.browser = webdriver.WebKitGTK(executable_path=DRIVER, options=options)
+        cls.work = tempfile.mkdtemp(prefix="valounari-webkit-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.close()
+        cls.xvfb.terminate()
+        cls.xvfb.wait()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def load(self, query=""):
+        self.browser.get(self.server.url + "index.html" + query)
+
+    def test_won_game_with_sound_shows_the_headless_pictures(self):
+        snaps = web_test.headless_snaps(
+            "idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\ntype 5\\r\nidle\n"
+            "snap board.png\ntype %s\n" % (web_test.WIN_MOVES + "6"), self.work)
+        self.load()
+        self.idle("the title")
+        self.assert_picture(snaps["title"], "title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.assert_picture(snaps["prompt"], "size prompt")
+        self.keys("5", Keys.ENTER)
+        self.idle("the board")
+        self.assert_picture(snaps["board"], "board")
+        # Every move's click waits for its tone: with the clock standing still the game would
+        # stop at the next move.
+        self.play_moves(web_test.WIN_MOVES + "6", self.keys)
+        self.until("ended", "the end of the game")
+        self.assert_picture(snaps["final"], "outcome")
+        self.assertEqual(self.hook("status"), 0)
+        self.assertEqual(self.hook("ending"), "won")
+        self.assertIn(self.hook("clockSource"), ("context", "stamp"), "sound never ran")
+        self.assertGreater(self.hook("buffersPlayed"), 0)
+        print("WebKit's output timestamp: %s" % self.hook("stampState"), file=sys.stderr)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True, help="the folder `make web` filled")
+    parser.add_argument("--native", required=True, help="the native valounari, for --headless")
+    args, rest = parser.parse_known_args()
+    missing = [name for name, found in (("WebKitWebDriver", DRIVER), ("MiniBrowser", BROWSERS),
+                                        ("Xvfb", shutil.which("Xvfb"))) if not found]
+    if missing:
+        print("webkit_test: skipped, no %s here" % ", ".join(missing), file=sys.stderr)
+        sys.exit(77)
+    web_test.SITE = os.path.abspath(args.site)
+    web_test.NATIVE = os.path.abspath(args.native)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
