@@ -31,7 +31,7 @@ int open_window(const Options& options, const WindowHost& host,
                "valounari: cannot open the window: %s; tried:%s\n"
                "valounari: --headless runs without it\n",
                opened.problem.c_str(), tried.c_str());
-  return WindowMissingStatus;
+  return InternalFailureStatus;
 }
 
 }  // namespace vl
