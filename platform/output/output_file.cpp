@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/output/replace_file.h"
+
 namespace vl {
 namespace {
 
@@ -156,10 +158,11 @@ bool OutputFile::commit() {
     file_ = nullptr;
   }
   if (ok() && !temporary_.empty()) {
-    if (std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    if (const int failed = replace_file(temporary_, target_); failed == 0) {
       disarm();
       temporary_.clear();
     } else {
+      errno = failed;
       fail_errno();
     }
   }
