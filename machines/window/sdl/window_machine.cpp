@@ -36,6 +36,7 @@
 #include "machines/window/core/terminal_keys.h"
 #include "machines/window/core/wake_counter.h"
 #include "machines/window/core/wake_fd.h"
+#include "machines/window/sdl/gamepad_reader.h"
 #include "machines/window/sdl/key_reader.h"
 #include "machines/window/sdl/screenshot.h"
 #include "machines/window/sdl/sdl_audio_device.h"
@@ -44,10 +45,11 @@
 #include "machines/window/sdl/x11_watch.h"
 #include "platform/delay_deadline.h"
 #include "platform/exit_status.h"
-#include "platform/output/png_writer.h"
+#include "platform/output/png_file.h"
 #include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
+#include "platform/stand_in_keys.h"
 
 namespace vl {
 namespace {
@@ -61,13 +63,16 @@ constexpr auto TerminalReadCap = std::chrono::milliseconds(20);
 // How much longer than the time left a delay sleeps when the sound stream's callback is to wake
 // it: the stream's time runs up to a block behind the wall clock.
 constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
+// How often the main thread pumps SDL's events while a gamepad is open.
+constexpr int GamepadPollMs = 8;
 
 class WindowMachine final : public WindowPort, private KeyQueueObserver {
  public:
   // `replay`: the script of --replay, or null.
-  WindowMachine(const Options& options, bool video_ok, bool events_ok, KeyRecorder* recorder,
-                const KeyScript* replay)
+  WindowMachine(const Options& options, PngEncoder encode_png, bool video_ok, bool events_ok,
+                KeyRecorder* recorder, const KeyScript* replay)
       : options_(options),
+        encode_png_(encode_png),
         recorder_(recorder),
         video_ok_(video_ok),
         events_ok_(events_ok),
@@ -76,6 +81,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
         console_(options.printer),
         calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
+    if (events_ok_) gamepad_.start();  // on the main thread, which pumps its events
     // With no window the key prompt's key can only come from the terminal, if there is one.
     if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
     if (recorder_ != nullptr) queue_.set_observer(this);
@@ -124,6 +130,8 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   }
   void bell() noexcept override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) noexcept override { console_.print(cp437); }
+  // A printer copy that could not be written, as the headless machine reports it: status 2.
+  bool printer_failed() const { return !console_.printer_error().empty(); }
   void show_program_state(bool held, bool printer_echo) noexcept override {
     const int bits = (held ? 1 : 0) | (printer_echo ? 2 : 0);
     int old = state_.load();
@@ -185,6 +193,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   void replay_key(const KeyEvent& event);
 
   const Options options_;
+  const PngEncoder encode_png_;
   KeyRecorder* const recorder_;  // null without --record
   const bool video_ok_;
   const bool events_ok_;
@@ -220,6 +229,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   // Main thread only.
   WindowView view_;
   KeyReader reader_;
+  GamepadReader gamepad_;
   std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
   bool closed_by_player_ = false;
   bool keeping_picture_ = false;
@@ -310,7 +320,7 @@ void WindowMachine::replay_step(const KeyScript::Step& step) {
                          : kept_frame_           ? *kept_frame_
                                                  : blank;
     std::string error;
-    if (!write_png(std::string(step.file), frame, &error))
+    if (!write_png(std::string(step.file), frame, encode_png_, &error))
       snap_errors_.push_back("line " + std::to_string(step.line) + ": " + error);
     return;
   }
@@ -451,16 +461,19 @@ void WindowMachine::deliver(const std::vector<PcKey>& keys) {
     return;
   }
   for (const PcKey& key : keys) {
+    // The arrows, when they type digits, are those digits for everything after: the handler,
+    // the queue and the recording.
+    const KeyEvent event = options_.arrows_type_digits ? arrow_as_digit(key.event) : key.event;
     bool swallowed = false;
     {
       std::lock_guard lock(handler_mutex_);
-      if (handler_ != nullptr) swallowed = handler_->on_key(key.event);
+      if (handler_ != nullptr) swallowed = handler_->on_key(event);
     }
     const std::optional<KeyPair> pair =
-        !swallowed && key.to_queue ? translate_key(key.event) : std::nullopt;
+        !swallowed && key.to_queue ? translate_key(event) : std::nullopt;
     // Told before the key goes in, so that the game cannot take it before the recorder knows it.
-    if (recorder_ != nullptr && key.event.down)
-      recorder_->key_down(clock_.now(), key.event, swallowed, pair);
+    if (recorder_ != nullptr && event.down)
+      recorder_->key_down(clock_.now(), event, swallowed, pair);
     if (pair && !queue_.push(*pair)) {
       if (recorder_ != nullptr) recorder_->refused();
       clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
@@ -489,6 +502,7 @@ void WindowMachine::handle(const SDL_Event& event) {
   }
   std::vector<PcKey> keys;
   reader_.on_event(event, keys);
+  gamepad_.on_event(event, keys);
   deliver(keys);
 }
 
@@ -508,6 +522,8 @@ void WindowMachine::main_loop() {
     // the middle of the wait (the window then counts as lost).
     const bool window_there = view_.is_open() && !closed_by_player_ && !x11_window_lost();
     int timeout_ms = window_there ? 1'000 : 100;
+    // A gamepad's controls are read only when SDL pumps: look at them at a key's pace.
+    if (gamepad_.any_open()) timeout_ms = GamepadPollMs;
     const bool dirty = view_.is_open() && !closed_by_player_ && frames_.dirty();
     if (dirty) {
       const auto until = next_show - Steady::now();
@@ -546,7 +562,7 @@ void WindowMachine::main_loop() {
 
 void WindowMachine::save_picture() {
   std::string error;
-  const std::string path = save_screenshot(*picture_, pictures_folder(), &error);
+  const std::string path = save_screenshot(*picture_, pictures_folder(), encode_png_, &error);
   if (path.empty()) {
     std::fprintf(stderr, "valounari: no screenshot: %s\n", error.c_str());
   } else {
@@ -562,6 +578,7 @@ void WindowMachine::keep_picture_until_key() {
     wait_events(100, [&](const SDL_Event& event) {
       if (event.type == SDL_QUIT || x11_window_destroyed(event)) done = true;
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0) done = true;
+      if (event.type == SDL_CONTROLLERBUTTONDOWN) done = true;
       if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -575,7 +592,9 @@ void WindowMachine::keep_picture_until_key() {
 
 }  // namespace
 
-int run_in_window(const Options& options, WindowProgram program, void* context) {
+int run_in_window(const Options& options, const WindowHost& host, WindowProgram program,
+                  void* context) {
+  if (host.cleanup != nullptr) share_end_cleanup(*host.cleanup);
   std::optional<KeyScript> replay;
   if (!options.replay.empty()) {
     std::string error;
@@ -604,7 +623,7 @@ int run_in_window(const Options& options, WindowProgram program, void* context) 
 
   int status = GameEndStatus;
   {
-    WindowMachine machine(options, video_ok, events_ok, recorder.get(),
+    WindowMachine machine(options, host.encode_png, video_ok, events_ok, recorder.get(),
                           replay ? &*replay : nullptr);
     const EndSignals signals([&machine] { machine.signal_close(); });
     if (recorder && machine.console_redirected()) recorder->note_redirected();
@@ -621,6 +640,7 @@ int run_in_window(const Options& options, WindowProgram program, void* context) 
     for (const std::string& error : machine.snap_errors())
       std::fprintf(stderr, "valounari: %s\n", error.c_str());
     if (!machine.snap_errors().empty()) status = 2;
+    if (machine.printer_failed() && status == 0) status = 2;
   }
   if (recorder) {
     std::string error;
