@@ -10,7 +10,7 @@
 #include "app/program.h"
 #include "app/version.h"
 #include "machines/headless/headless_machine.h"
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 #include "machines/headless/outputs.h"
 #ifdef VL_HAVE_WINDOW
 #include "app/window_loader.h"

@@ -54,7 +54,7 @@ int run_program(Machine& machine, const ProgramOptions& options) {
     }
   } catch (const std::bad_alloc&) {
     machine.console_write("\nM\x82moire insuffisante\n");
-    return 0;
+    return GameEndStatus;
   }
   try {
     services->runtime.start();
@@ -65,13 +65,13 @@ int run_program(Machine& machine, const ProgramOptions& options) {
     // The runtime turns a closing machine into the end; should one slip past it, the window
     // was still closed, and that ends with status 0.
     end_after_failure(services->runtime, nullptr);
-    return 0;
+    return GameEndStatus;
   } catch (const std::exception& e) {
     return end_after_failure(services->runtime, e.what());
   } catch (...) {
     return end_after_failure(services->runtime, "unknown exception");
   }
-  return 0;
+  return GameEndStatus;
 }
 
 }  // namespace vl

@@ -1,13 +1,10 @@
 // One run of the game on a machine: start-up, the game, the end.
 #pragma once
 
+#include "platform/exit_status.h"
 #include "platform/machine.h"
 
 namespace vl {
-
-// The exit statuses of the program.
-inline constexpr int UsageStatus = 2;             // a bad option or key script, an output lost
-inline constexpr int InternalFailureStatus = 70;  // a fault of the program itself (EX_SOFTWARE)
 
 struct ProgramOptions {
   // Console text written on the picture (reports, "*Rupture*", the key prompt) also goes to the

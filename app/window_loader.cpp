@@ -33,7 +33,7 @@ int open_window(const Options& options, const std::function<int(Machine&)>& prog
                "valounari: cannot open the window: %s; tried:%s\n"
                "valounari: --headless runs without it\n",
                opened.problem.c_str(), tried.c_str());
-  return WindowMissingStatus;
+  return InternalFailureStatus;
 }
 
 }  // namespace vl

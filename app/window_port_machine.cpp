@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/exit_status.h"
+
 namespace vl {
 
 void WindowPortMachine::wait(WaitFor why) {
@@ -41,13 +43,13 @@ int run_on_window_port(WindowPort& port, void* context) noexcept {
     WindowPortMachine machine(port);
     return program(machine);
   } catch (const MachineClosed&) {
-    return 0;
+    return GameEndStatus;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "valounari: %s\n", e.what());
   } catch (...) {
     std::fprintf(stderr, "valounari: unexpected failure\n");
   }
-  return 70;
+  return InternalFailureStatus;
 }
 
 }  // namespace vl

@@ -12,18 +12,19 @@ foreach(font_file ${VL_VGA_FONT} ${VL_UNIFONT_HEX})
   endif()
 endforeach()
 
-add_executable(make_font ${CMAKE_SOURCE_DIR}/tools/make_font.cpp
-                         ${CMAKE_SOURCE_DIR}/platform/cp437.cpp
-                         ${CMAKE_SOURCE_DIR}/platform/utf8.cpp)
-target_include_directories(make_font PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(make_font PRIVATE ZLIB::ZLIB)
+include(${CMAKE_CURRENT_LIST_DIR}/build_tool.cmake)
+vl_build_tool(make_font
+  SOURCES ${CMAKE_SOURCE_DIR}/tools/make_font.cpp ${CMAKE_SOURCE_DIR}/platform/cp437.cpp
+          ${CMAKE_SOURCE_DIR}/platform/utf8.cpp
+  LIBRARIES ZLIB::ZLIB
+  BUILD_LINK -lz)
 
 set(VL_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/font_data.cpp)
 add_custom_command(
   OUTPUT ${VL_FONT_SOURCE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND make_font ${VL_VGA_FONT} ${VL_UNIFONT_HEX} ${VL_FONT_SOURCE}
-  DEPENDS make_font ${VL_VGA_FONT} ${VL_UNIFONT_HEX}
+  COMMAND ${make_font_COMMAND} ${VL_VGA_FONT} ${VL_UNIFONT_HEX} ${VL_FONT_SOURCE}
+  DEPENDS ${make_font_DEPENDS} ${VL_VGA_FONT} ${VL_UNIFONT_HEX}
   COMMENT "Generating the 8x16 font"
   VERBATIM)
 

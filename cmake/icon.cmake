@@ -4,14 +4,14 @@ set(VL_ICON_SIZES 16 32 48 64 128 256 512)
 set(VL_WINDOW_ICON ${CMAKE_SOURCE_DIR}/docs/icons/64x64/apps/valounari.png)
 
 if(TARGET vl_sdl)
-  add_executable(make_icon ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp)
-  target_link_libraries(make_icon PRIVATE PNG::PNG)
+  vl_build_tool(make_icon SOURCES ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp LIBRARIES PNG::PNG
+                BUILD_LINK -lpng -lz)
   set(VL_ICON_SOURCE ${CMAKE_BINARY_DIR}/generated/window_icon.cpp)
   add_custom_command(
     OUTPUT ${VL_ICON_SOURCE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-    COMMAND make_icon ${VL_WINDOW_ICON} 64 ${VL_ICON_SOURCE}
-    DEPENDS make_icon ${VL_WINDOW_ICON}
+    COMMAND ${make_icon_COMMAND} ${VL_WINDOW_ICON} 64 ${VL_ICON_SOURCE}
+    DEPENDS ${make_icon_DEPENDS} ${VL_WINDOW_ICON}
     COMMENT "Generating the window's icon"
     VERBATIM)
   add_library(vl_icon STATIC ${VL_ICON_SOURCE} ${CMAKE_SOURCE_DIR}/machines/window/sdl/window_icon.h)

@@ -11,8 +11,8 @@ find_package(SDL2 REQUIRED)
 # be tested alone (tests/window/); these files must not include SDL.h.
 file(GLOB VL_WINDOW_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/core/*.cpp)
 add_library(vl_window_core STATIC ${VL_WINDOW_CORE_SOURCES})
-# The replay reads its key script as the headless machine does.
-target_link_libraries(vl_window_core PUBLIC vl_platform vl_headless_core Threads::Threads)
+# The recorder writes key scripts, the replay reads them.
+target_link_libraries(vl_window_core PUBLIC vl_platform vl_key_script Threads::Threads)
 
 # machines/window/sdl/: the SDL glue. Static for the SDL tests, position-independent for the
 # module; only the module's entry points (machines/window/window_module.cpp) are visible outside it.
@@ -38,7 +38,7 @@ endif()
 target_link_libraries(vl_sdl PRIVATE X11::X11)
 target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
 vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module.cpp vl_sdl
-  vl_sdl vl_window_core vl_headless_core)
+  vl_sdl vl_window_core vl_key_script)
 
 # The program's side of the module's boundary (app/window_port_machine.h), a library for its test.
 add_library(vl_window_port STATIC ${CMAKE_SOURCE_DIR}/app/window_port_machine.cpp)

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/utf8.h"  // append_utf8, for the callers that came here for it
-
 namespace vl {
 
 // The character that `byte` shows on a PC screen; the control bytes 0x01..0x1F and 0x7F are

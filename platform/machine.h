@@ -40,9 +40,13 @@ inline constexpr MachineTime TonePeriod{2048};
 constexpr std::chrono::microseconds to_microseconds(MachineTime t) {
   return std::chrono::floor<std::chrono::microseconds>(t);
 }
-// Nearest machine time for a span in microseconds, halves rounded up (script waits, delays).
-constexpr MachineTime nearest_machine_time(std::chrono::microseconds us) {
-  return MachineTime{(us.count() * TimerClockHz + 500'000) / 1'000'000};
+// Nearest machine time for a span, halves rounded up (script waits, delays); split like
+// to_nanoseconds.
+constexpr MachineTime nearest_machine_time(std::chrono::nanoseconds ns) {
+  constexpr std::int64_t NanosPerSecond = 1'000'000'000;
+  const std::int64_t c = ns.count();
+  return MachineTime{c / NanosPerSecond * TimerClockHz +
+                     (c % NanosPerSecond * TimerClockHz + NanosPerSecond / 2) / NanosPerSecond};
 }
 // Whole nanoseconds, rounded down; split so that it cannot overflow in any run's lifetime.
 constexpr std::chrono::nanoseconds to_nanoseconds(MachineTime t) {
@@ -50,6 +54,15 @@ constexpr std::chrono::nanoseconds to_nanoseconds(MachineTime t) {
   const std::int64_t c = t.count();
   return std::chrono::nanoseconds{c / TimerClockHz * NanosPerSecond +
                                   c % TimerClockHz * NanosPerSecond / TimerClockHz};
+}
+// The nearest whole nanoseconds, halves rounded up: a cycle is 838 ns, so nearest_machine_time
+// of the result is `t` again (the key scripts' waits).
+constexpr std::chrono::nanoseconds nearest_nanoseconds(MachineTime t) {
+  constexpr std::int64_t NanosPerSecond = 1'000'000'000;
+  const std::int64_t c = t.count();
+  return std::chrono::nanoseconds{c / TimerClockHz * NanosPerSecond +
+                                  (c % TimerClockHz * NanosPerSecond + TimerClockHz / 2) /
+                                      TimerClockHz};
 }
 // Machine time of a span in nanoseconds, rounded down; split like to_nanoseconds.
 constexpr MachineTime floor_machine_time(std::chrono::nanoseconds ns) {

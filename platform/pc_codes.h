@@ -3,6 +3,7 @@
 // that starts with 0).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace vl {
@@ -14,6 +15,7 @@ inline constexpr std::uint8_t Esc = 0x01;
 inline constexpr std::uint8_t Key1 = 0x02;
 inline constexpr std::uint8_t Key2 = 0x03;
 inline constexpr std::uint8_t Key6 = 0x07;
+inline constexpr std::uint8_t Key0 = 0x0B;  // after Key9: the digits run 1 to 9, then 0
 inline constexpr std::uint8_t Minus = 0x0C;
 inline constexpr std::uint8_t Equals = 0x0D;
 inline constexpr std::uint8_t Backspace = 0x0E;
@@ -59,6 +61,10 @@ inline constexpr std::uint8_t F12 = 0x58;
 inline constexpr std::uint8_t LeftGui = 0x5B;   // E0
 inline constexpr std::uint8_t RightGui = 0x5C;  // E0
 inline constexpr std::uint8_t Menu = 0x5D;      // E0
+// The letter keys, A to Z.
+inline constexpr std::array<std::uint8_t, 26> Letters = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 }  // namespace scan
 
 // Key codes of extended keys, as (0, code) or, for the grey keys, (0xE0, code).

@@ -6,7 +6,9 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define VL_ROW_PAINT_AVX2 1
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+// glibc's header is C with _Bool, which clang's C++ does not take (the fuzz build is clang's).
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33)) && \
+    !defined(__clang__)
 #include <sys/platform/x86.h>
 #define VL_ROW_PAINT_GLIBC_FEATURES 1
 #endif

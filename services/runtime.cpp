@@ -3,19 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pc_codes.h"
+
 namespace vl {
 namespace {
-
-// Scan codes the keyboard handler looks at.
-constexpr std::uint8_t ScanCtrl = 0x1D;
-constexpr std::uint8_t ScanLeftShift = 0x2A;
-constexpr std::uint8_t ScanRightShift = 0x36;
-constexpr std::uint8_t ScanPrtSc = 0x37;  // keypad * on old keyboards, PrtSc with E0
-constexpr std::uint8_t ScanAlt = 0x38;
-constexpr std::uint8_t ScanCapsLock = 0x3A;
-constexpr std::uint8_t ScanNumLock = 0x45;
-constexpr std::uint8_t ScanScrollLock = 0x46;  // Break with Ctrl
-constexpr std::uint8_t ScanInsert = 0x52;
 
 constexpr std::string_view ModuleName = "7KQZ";
 
@@ -73,9 +64,10 @@ void Runtime::latch(std::atomic<bool>& request) {
 bool Runtime::on_key(const KeyEvent& event) {
   const bool held = paused_.load(std::memory_order_acquire);
   if (!event.down && !held) return false;
-  const bool is_break = event.scan == ScanScrollLock && event.mods.ctrl;
-  const bool is_pause = event.scan == ScanNumLock && !event.extended && event.mods.ctrl;
-  const bool is_printer = event.scan == ScanPrtSc && event.mods.ctrl;
+  const bool is_break = event.scan == scan::ScrollLock && event.mods.ctrl;
+  const bool is_pause = event.scan == scan::NumLock && !event.extended && event.mods.ctrl;
+  // Keypad * on old keyboards, PrtSc (with E0) on later ones.
+  const bool is_printer = event.scan == scan::PadStar && event.mods.ctrl;
   if (is_break) {
     latch(held ? pause_request_ : break_request_);
     return true;
@@ -97,15 +89,15 @@ bool Runtime::on_key(const KeyEvent& event) {
   // Shift and Ctrl go on as usual, Alt and the lock keys are swallowed, any other key releases
   // the program.
   switch (event.scan) {
-    case ScanLeftShift:
-    case ScanRightShift:
-    case ScanCtrl:
+    case scan::LeftShift:
+    case scan::RightShift:
+    case scan::Ctrl:
       return false;
-    case ScanAlt:
-    case ScanCapsLock:
-    case ScanNumLock:
-    case ScanScrollLock:
-    case ScanInsert:
+    case scan::Alt:
+    case scan::CapsLock:
+    case scan::NumLock:
+    case scan::ScrollLock:
+    case scan::PadIns:
       return true;
     default:
       latch(pause_request_);

@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exit_status.h"
 #include "platform/machine.h"
 
 namespace vl {
 
 // Thrown by shut_down() once the end is done; app/ catches it and exits with `exit_status`.
 struct ProgramEnd {
-  int exit_status = 0;
+  int exit_status = GameEndStatus;
 };
 
 // Where the game is: the numbered line of the step (0: none) and its address in the report.

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 #include "platform/output/png_writer.h"
 
 namespace vl {

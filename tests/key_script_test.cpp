@@ -1,4 +1,4 @@
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 
 #include <gtest/gtest.h>
 

@@ -22,8 +22,8 @@ done
 for command in type key wait idle snap redirected; do
   section "KEY SCRIPTS" | grep -q "^\.BI\? $command" || fail "KEY SCRIPTS lacks the command $command"
 done
-names=$(sed -n 's/^ *{"\([^"]*\)", .*/\1/p' "$root/machines/headless/key_script.cpp")
-[ -n "$names" ] || fail "no key names found in key_script.cpp"
+names=$(sed -n 's/^ *{"\([^"]*\)", .*/\1/p' "$root/platform/key_script/key_names.cpp")
+[ -n "$names" ] || fail "no key names found in key_names.cpp"
 keys=$(section "KEY SCRIPTS")
 for name in $names; do
   case $name in KP[0-9] | F11 | F12) continue ;; esac  # written as ranges

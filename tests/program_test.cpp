@@ -8,7 +8,7 @@
 #include <string>
 
 #include "machines/headless/headless_machine.h"
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 
 namespace vl {
 namespace {

@@ -2,7 +2,7 @@
 # Builds the Debian source and binary packages from a clean copy of the tree (dpkg-buildpackage
 # -us -uc), checks them with lintian --pedantic (no error, no warning), and as root installs the
 # package, runs its autopkgtest (debian/tests) on the installed program with autopkgtest's null
-# runner, and removes it again.
+# runner, and removes it again. Before that the rpm spec is built with rpmbuild.
 #   tools/check-deb.sh          (make check-deb; CI runs it)
 # Says SKIP and exits 0 without dpkg-buildpackage or lintian.
 set -uo pipefail
@@ -39,6 +39,26 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
     (cd "$root" && tar --null -T - -cf -) | tar -C "$scratch/valounari" -xf -
 else
   tar -C "$root" --exclude='./build*' --exclude=./obj-\* -cf - . | tar -C "$scratch/valounari" -xf -
+fi
+
+# The rpm spec, built by rpmbuild (without its BuildRequires, which dpkg holds here) from a
+# tarball of the same tree; its %check plays the package's headless games.
+version=$(sed -n 's/^Version: *//p' "$root/valounari.spec")
+if command -v rpmbuild >/dev/null; then
+  echo "check-deb: rpmbuild -bb valounari.spec"
+  mkdir -p "$scratch/rpm/tmp"
+  tar -C "$scratch" --transform "s|^valounari|valounari-$version|" -czf \
+    "$scratch/rpm/valounari-$version.tar.gz" valounari
+  rpmbuild -bb --nodeps --define "_topdir $scratch/rpm" --define "_sourcedir $scratch/rpm" \
+    --define "_tmppath $scratch/rpm/tmp" "$root/valounari.spec" >"$scratch/rpm.log" 2>&1 ||
+    { tail -40 "$scratch/rpm.log"; fail "rpmbuild"; }
+  rpm=$(ls "$scratch/rpm/RPMS/"*/valounari-"$version"-*.rpm)
+  for file in /usr/bin/valounari /valounari/valounari-window.so /valounari/valounari-png.so \
+      /usr/share/icons/hicolor/scalable/apps/valounari.svg /usr/share/licenses/; do
+    rpm -qlp "$rpm" 2>/dev/null | grep -q "$file" || fail "the rpm lacks $file"
+  done
+else
+  echo "check-deb: no rpmbuild (Debian's rpm package), so the rpm spec is not built"
 fi
 
 echo "check-deb: dpkg-buildpackage -us -uc"
@@ -86,4 +106,4 @@ autopkgtest --no-built-binaries --output-dir "$scratch/autopkgtest" "$(ls "$scra
   >"$scratch/autopkgtest.log" 2>&1 || { cat "$scratch/autopkgtest.log"; fail "autopkgtest"; }
 grep -q '^headless-game *PASS' "$scratch/autopkgtest/summary" ||
   { cat "$scratch/autopkgtest.log"; fail "autopkgtest did not pass headless-game"; }
-echo "check-deb: built, lintian-clean, installed, and its autopkgtest passed"
+echo "check-deb: built (and the rpm), lintian-clean, installed, and its autopkgtest passed"

@@ -16,8 +16,8 @@ declare -A groups=(
            imagemagick librsvg2-bin python3 appstream desktop-file-utils gtk-update-icon-cache
            man-db nodejs"
   # The Debian package's build and check (tools/check-deb.sh).
-  # autopkgtest runs the package's own tests with its null runner.
-  [deb]="@play dpkg-dev debhelper fakeroot lintian autopkgtest"
+  # autopkgtest runs the package's own tests with its null runner; rpm builds the rpm spec.
+  [deb]="@play dpkg-dev debhelper fakeroot lintian autopkgtest rpm"
   # Benchmarks (Google Benchmark; the window's under Xvfb).
   [bench]="@play libbenchmark-dev xvfb xdotool"
   # libFuzzer: clang and its sanitizer run-times.

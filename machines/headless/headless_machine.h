@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 #include "platform/machine.h"
 #include "platform/speaker_change.h"
 

@@ -5,125 +5,80 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/pc_codes.h"
+#include "platform/utf8.h"
 
 namespace vl {
 namespace {
 
-constexpr std::uint8_t ScanNumLock = 0x45;
-constexpr std::uint8_t ScanScrollLock = 0x46;  // with E0: Break
-constexpr std::uint8_t ScanPrtSc = 0x37;       // with E0
+using namespace scan;
 
 struct CodeScan {
   std::string_view code;
-  PcScanCode pc;
+  PcScan pc;
 };
 
-// Every position a PC keyboard has, by its KeyboardEvent.code.
-constexpr std::array<CodeScan, 104> CodeTable = {{
-    {"Escape", {0x01}},
-    {"Digit1", {0x02}},
-    {"Digit2", {0x03}},
-    {"Digit3", {0x04}},
-    {"Digit4", {0x05}},
-    {"Digit5", {0x06}},
-    {"Digit6", {0x07}},
-    {"Digit7", {0x08}},
-    {"Digit8", {0x09}},
-    {"Digit9", {0x0A}},
-    {"Digit0", {0x0B}},
-    {"Minus", {0x0C}},
-    {"Equal", {0x0D}},
-    {"Backspace", {0x0E}},
-    {"Tab", {0x0F}},
-    {"KeyQ", {0x10}},
-    {"KeyW", {0x11}},
-    {"KeyE", {0x12}},
-    {"KeyR", {0x13}},
-    {"KeyT", {0x14}},
-    {"KeyY", {0x15}},
-    {"KeyU", {0x16}},
-    {"KeyI", {0x17}},
-    {"KeyO", {0x18}},
-    {"KeyP", {0x19}},
-    {"BracketLeft", {0x1A}},
-    {"BracketRight", {0x1B}},
-    {"Enter", {0x1C}},
-    {"ControlLeft", {0x1D}},
-    {"KeyA", {0x1E}},
-    {"KeyS", {0x1F}},
-    {"KeyD", {0x20}},
-    {"KeyF", {0x21}},
-    {"KeyG", {0x22}},
-    {"KeyH", {0x23}},
-    {"KeyJ", {0x24}},
-    {"KeyK", {0x25}},
-    {"KeyL", {0x26}},
-    {"Semicolon", {0x27}},
-    {"Quote", {0x28}},
-    {"Backquote", {0x29}},
-    {"ShiftLeft", {0x2A}},
-    {"Backslash", {0x2B}},
-    {"KeyZ", {0x2C}},
-    {"KeyX", {0x2D}},
-    {"KeyC", {0x2E}},
-    {"KeyV", {0x2F}},
-    {"KeyB", {0x30}},
-    {"KeyN", {0x31}},
-    {"KeyM", {0x32}},
-    {"Comma", {0x33}},
-    {"Period", {0x34}},
-    {"Slash", {0x35}},
-    {"ShiftRight", {0x36}},
-    {"NumpadMultiply", {0x37}},
-    {"AltLeft", {0x38}},
-    {"Space", {0x39}},
-    {"CapsLock", {0x3A}},
-    {"F1", {0x3B}},
-    {"F2", {0x3C}},
-    {"F3", {0x3D}},
-    {"F4", {0x3E}},
-    {"F5", {0x3F}},
-    {"F6", {0x40}},
-    {"F7", {0x41}},
-    {"F8", {0x42}},
-    {"F9", {0x43}},
-    {"F10", {0x44}},
-    {"NumLock", {ScanNumLock}},
-    {"ScrollLock", {0x46}},
-    {"Numpad7", {0x47}},
-    {"Numpad8", {0x48}},
-    {"Numpad9", {0x49}},
-    {"NumpadSubtract", {0x4A}},
-    {"Numpad4", {0x4B}},
-    {"Numpad5", {0x4C}},
-    {"Numpad6", {0x4D}},
-    {"NumpadAdd", {0x4E}},
-    {"Numpad1", {0x4F}},
-    {"Numpad2", {0x50}},
-    {"Numpad3", {0x51}},
-    {"Numpad0", {0x52}},
-    {"NumpadDecimal", {0x53}},
-    {"IntlBackslash", {0x56}},
-    {"F11", {0x57}},
-    {"F12", {0x58}},
-    {"NumpadEnter", {0x1C, true}},
-    {"ControlRight", {0x1D, true}},
-    {"NumpadDivide", {0x35, true}},
-    {"PrintScreen", {ScanPrtSc, true}},
-    {"AltRight", {0x38, true}},
-    {"Home", {0x47, true}},
-    {"ArrowUp", {0x48, true}},
-    {"PageUp", {0x49, true}},
-    {"ArrowLeft", {0x4B, true}},
-    {"ArrowRight", {0x4D, true}},
-    {"End", {0x4F, true}},
-    {"ArrowDown", {0x50, true}},
-    {"PageDown", {0x51, true}},
-    {"Insert", {0x52, true}},
-    {"Delete", {0x53, true}},
-    {"MetaLeft", {0x5B, true}},
-    {"MetaRight", {0x5C, true}},
-    {"ContextMenu", {0x5D, true}},
+// Every position a PC keyboard has, by its KeyboardEvent.code, besides the letters, the digits
+// and F1 to F10 ("KeyA", "Digit1", "F1"), which go by their label.
+constexpr std::array<CodeScan, 58> CodeTable = {{
+    {"Escape", {Esc}},
+    {"Minus", {Minus}},
+    {"Equal", {Equals}},
+    {"Backspace", {Backspace}},
+    {"Tab", {Tab}},
+    {"BracketLeft", {LeftBracket}},
+    {"BracketRight", {RightBracket}},
+    {"Enter", {Enter}},
+    {"ControlLeft", {Ctrl}},
+    {"Semicolon", {Semicolon}},
+    {"Quote", {Apostrophe}},
+    {"Backquote", {Grave}},
+    {"ShiftLeft", {LeftShift}},
+    {"Backslash", {Backslash}},
+    {"Comma", {Comma}},
+    {"Period", {Period}},
+    {"Slash", {Slash}},
+    {"ShiftRight", {RightShift}},
+    {"NumpadMultiply", {PadStar}},
+    {"AltLeft", {Alt}},
+    {"Space", {Space}},
+    {"CapsLock", {CapsLock}},
+    {"NumLock", {NumLock}},
+    {"ScrollLock", {ScrollLock}},
+    {"Numpad7", {PadHome}},
+    {"Numpad8", {PadUp}},
+    {"Numpad9", {PadPgUp}},
+    {"NumpadSubtract", {PadMinus}},
+    {"Numpad4", {PadLeft}},
+    {"Numpad5", {PadFive}},
+    {"Numpad6", {PadRight}},
+    {"NumpadAdd", {PadPlus}},
+    {"Numpad1", {PadEnd}},
+    {"Numpad2", {PadDown}},
+    {"Numpad3", {PadPgDn}},
+    {"Numpad0", {PadIns}},
+    {"NumpadDecimal", {PadDel}},
+    {"IntlBackslash", {Extra102}},
+    {"F11", {F11}},
+    {"F12", {F12}},
+    {"NumpadEnter", {Enter, true}},
+    {"ControlRight", {Ctrl, true}},
+    {"NumpadDivide", {Slash, true}},
+    {"PrintScreen", {PadStar, true}},
+    {"AltRight", {Alt, true}},
+    {"Home", {PadHome, true}},
+    {"ArrowUp", {PadUp, true}},
+    {"PageUp", {PadPgUp, true}},
+    {"ArrowLeft", {PadLeft, true}},
+    {"ArrowRight", {PadRight, true}},
+    {"End", {PadEnd, true}},
+    {"ArrowDown", {PadDown, true}},
+    {"PageDown", {PadPgDn, true}},
+    {"Insert", {PadIns, true}},
+    {"Delete", {PadDel, true}},
+    {"MetaLeft", {LeftGui, true}},
+    {"MetaRight", {RightGui, true}},
+    {"ContextMenu", {Menu, true}},
 }};
 
 bool is_keypad_cursor(std::string_view code) {
@@ -149,14 +104,21 @@ char32_t single_character(std::string_view key) {
 
 }  // namespace
 
-std::optional<PcScanCode> pc_scan_of_code(std::string_view code) {
+std::optional<PcScan> pc_scan_of_code(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z')
+    return PcScan{Letters[static_cast<std::size_t>(code[3] - 'A')]};
+  if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9')
+    return PcScan{code[5] == '0' ? Key0 : static_cast<std::uint8_t>(Key1 + (code[5] - '1'))};
+  if (code.size() == 2 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9')
+    return PcScan{static_cast<std::uint8_t>(F1 + (code[1] - '1'))};
+  if (code == "F10") return PcScan{F10};
   for (const CodeScan& entry : CodeTable) {
     if (entry.code == code) return entry.pc;
   }
   return std::nullopt;
 }
 
-void BrowserKeyReader::on_key(const BrowserKey& key, std::vector<WebKey>& out) {
+void BrowserKeyReader::on_key(const BrowserKey& key, std::vector<PcKey>& out) {
   const std::string code(key.code);
   auto owed = std::find(sent_whole_.begin(), sent_whole_.end(), code);
   if (!key.down) {
@@ -178,39 +140,28 @@ void BrowserKeyReader::on_key(const BrowserKey& key, std::vector<WebKey>& out) {
     if (!key.down || byte < 0) return;
     KeyEvent e{};
     e.layout_char = byte;
-    out.push_back({e});
-    e.down = false;
-    out.push_back({e});
+    append_press_and_release(e, out);
     return;
   }
 
   // Break, pause and printer, from the keys the PC has and from their substitutes.
-  std::optional<PcScanCode> whole;
+  WholeKeyCandidate candidate = WholeKeyCandidate::other;
   if (key.code == "Pause") {
-    if (mods.ctrl) {
-      whole = PcScanCode{ScanScrollLock, true};  // Ctrl+Break
-    } else {
-      whole = PcScanCode{ScanNumLock};  // the Pause key sends what Ctrl+Num Lock sends
-      mods.ctrl = true;
-    }
-  } else if (mods.ctrl && mods.alt && !key.alt_graph) {
-    if (key.code == "KeyB") whole = PcScanCode{ScanScrollLock, true};
-    if (key.code == "KeyP") whole = PcScanCode{ScanNumLock};
-    if (key.code == "KeyR") whole = PcScanCode{ScanPrtSc, true};
-    if (whole) mods.alt = false;
+    candidate = WholeKeyCandidate::pause;
+  } else if (!key.alt_graph) {
+    if (key.code == "KeyB") candidate = WholeKeyCandidate::letter_b;
+    if (key.code == "KeyP") candidate = WholeKeyCandidate::letter_p;
+    if (key.code == "KeyR") candidate = WholeKeyCandidate::letter_r;
   }
-  if (whole) {
+  if (const std::optional<KeyEvent> whole = whole_press(candidate, mods)) {
     if (key.down) {
       sent_whole_.push_back(code);
-      KeyEvent e{whole->scan, whole->extended, true, mods};
-      out.push_back({e});
-      e.down = false;
-      out.push_back({e});
+      append_press_and_release(*whole, out);
     }
     return;
   }
 
-  const std::optional<PcScanCode> pc = pc_scan_of_code(key.code);
+  const std::optional<PcScan> pc = pc_scan_of_code(key.code);
   if (!pc) return;
   KeyEvent event{pc->scan, pc->extended, key.down, mods};
   if (!key.down || is_modifier(key.code)) {
@@ -218,9 +169,7 @@ void BrowserKeyReader::on_key(const BrowserKey& key, std::vector<WebKey>& out) {
     return;
   }
   if (is_keypad_cursor(key.code)) {
-    // The browser's own Num Lock decides what the keypad typed: a digit, or a cursor key.
-    const bool digit = (typed >= U'0' && typed <= U'9') || typed == U'.' || typed == U',';
-    event.mods.num_lock = digit != event.mods.shift;
+    event.mods.num_lock = keypad_num_lock(typed, event.mods.shift);
     out.push_back({event});
     return;
   }

@@ -3,14 +3,8 @@
 // A browser key event carries both things the PC needs at once: `code`, the key's position as on
 // a US keyboard ("KeyQ", "Numpad8"), and `key`, what the player's layout types there ("a", "é",
 // "ArrowUp"). The position gives the scan code, a one-character `key` the code-page-437
-// character. No C++ here depends on the browser, so it is tested natively.
-//
-// Keys the PC has and many keyboards lack, as on the window:
-//   Ctrl+Pause (Ctrl+Break) and Ctrl+Scroll Lock   break      substitute Ctrl+Alt+B
-//   Pause alone, or Ctrl+Num Lock                  pause      substitute Ctrl+Alt+P
-//   Ctrl+Print Screen                              printer    substitute Ctrl+Alt+R
-// Break, Pause and the substitutes send their press and release at once, as the Pause/Break key
-// of a PC keyboard does, so letting go of them never counts as a further key.
+// character. No C++ here depends on the browser, so it is tested natively. Break, Pause, PrtSc
+// and their substitutes are those of every host (platform/host_keys.h).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_keys.h"
 #include "platform/machine.h"
 
 namespace vl {
@@ -33,25 +28,14 @@ struct BrowserKey {
   bool alt_graph = false;  // getModifierState("AltGraph"): AltGr typed `key`
 };
 
-// A key for the machine: the event for the keyboard handler and whether, if the handler does not
-// swallow it, it may go on to the key queue (not when it typed a character the PC lacks).
-struct WebKey {
-  KeyEvent event;
-  bool to_queue = true;
-};
-
-struct PcScanCode {
-  std::uint8_t scan = 0;
-  bool extended = false;
-};
 // The set-1 make code of a KeyboardEvent.code, and whether it comes with the E0 prefix.
-std::optional<PcScanCode> pc_scan_of_code(std::string_view code);
+std::optional<PcScan> pc_scan_of_code(std::string_view code);
 
 class BrowserKeyReader {
  public:
   // Appends what `key` means to the PC keyboard to `out` (nothing, one event, or a whole
   // press and release).
-  void on_key(const BrowserKey& key, std::vector<WebKey>& out);
+  void on_key(const BrowserKey& key, std::vector<PcKey>& out);
 
  private:
   std::vector<std::string> sent_whole_;  // codes whose release the browser still owes us

@@ -66,8 +66,6 @@ namespace {
 // While sound is being rendered the machine wakes at least this often; the page schedules it
 // further ahead than this, so it never runs dry while the page is in front.
 constexpr MachineTime FeedInterval{TimerClockHz / 40};  // 25 ms
-// A delay that starts this long after the last one ended starts afresh instead of catching up.
-constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 constexpr int CodeSize = 32;
 constexpr int KeySize = 32;
@@ -145,13 +143,13 @@ void WebMachine::take_events() {
     browser_key.mods.num_lock = (flags & 32) != 0;
     browser_key.mods.caps_lock = (flags & 64) != 0;
     browser_key.alt_graph = (flags & 128) != 0;
-    std::vector<WebKey> keys;
+    std::vector<PcKey> keys;
     reader_.on_key(browser_key, keys);
-    for (const WebKey& k : keys) deliver(k);
+    for (const PcKey& k : keys) deliver(k);
   }
 }
 
-void WebMachine::deliver(const WebKey& key) {
+void WebMachine::deliver(const PcKey& key) {
   if (handler_ != nullptr && handler_->on_key(key.event)) return;
   if (!key.to_queue) return;
   if (auto pair = translate_key(key.event)) {
@@ -171,11 +169,9 @@ void WebMachine::wait(WaitFor why) {
 
 void WebMachine::delay(MachineTime duration) {
   if (closing_) throw MachineClosed{};
-  // One running deadline, so a long run of short delays lasts as long as their sum.
-  if (now_ - delay_deadline_ > DelayRestart) delay_deadline_ = now_;
-  delay_deadline_ += duration;
-  while (now_ < delay_deadline_) {
-    MachineTime deadline = delay_deadline_;
+  const MachineTime end = delay_deadline_.start(now_, duration);
+  while (now_ < end) {
+    MachineTime deadline = end;
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
     sleep(deadline, false);

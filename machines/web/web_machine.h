@@ -20,6 +20,7 @@
 
 #include "machines/web/browser_keys.h"
 #include "machines/web/sound_bursts.h"
+#include "platform/delay_deadline.h"
 #include "platform/machine.h"
 
 namespace vl {
@@ -58,13 +59,13 @@ class WebMachine final : public Machine {
   void sleep(std::optional<MachineTime> deadline, bool key_idle);
   void pump();
   void take_events();
-  void deliver(const WebKey& key);
+  void deliver(const PcKey& key);
   void show_picture();
   std::optional<MachineTime> sound_deadline() const;
   void sound_change(SpeakerChange change);
 
   MachineTime now_{};
-  MachineTime delay_deadline_{};
+  DelayDeadline delay_deadline_;
   bool closing_ = false;
   InputHandler* handler_ = nullptr;
   KeyQueue queue_;

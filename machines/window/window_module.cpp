@@ -5,6 +5,8 @@
 #include <exception>
 #include <type_traits>
 
+#include "platform/exit_status.h"
+
 #ifndef VL_VERSION
 #error "VL_VERSION names the program's version"
 #endif
@@ -25,7 +27,7 @@ __attribute__((visibility("default"))) int valounari_window_run(const vl::Option
   } catch (...) {
     std::fprintf(stderr, "valounari: internal failure: unknown exception\n");
   }
-  return 70;
+  return vl::InternalFailureStatus;
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/pc_keyboard.h"
 
 namespace vl {
@@ -46,21 +47,21 @@ SDL_Event mouse_motion() {
 }
 
 // What a reader makes of `events`, with the pump's end after the last one when `pump_end`.
-std::vector<ReadKey> read(KeyReader& reader, const std::vector<SDL_Event>& events,
-                          bool pump_end = true) {
-  std::vector<ReadKey> out;
+std::vector<PcKey> read(KeyReader& reader, const std::vector<SDL_Event>& events,
+                        bool pump_end = true) {
+  std::vector<PcKey> out;
   for (const SDL_Event& e : events) reader.on_event(e, out);
   if (pump_end) reader.flush(out);
   return out;
 }
-std::vector<ReadKey> read(const std::vector<SDL_Event>& events) {
+std::vector<PcKey> read(const std::vector<SDL_Event>& events) {
   KeyReader reader;
   return read(reader, events);
 }
 
-std::string describe(const std::vector<ReadKey>& keys) {
+std::string describe(const std::vector<PcKey>& keys) {
   std::string s;
-  for (const ReadKey& k : keys) {
+  for (const PcKey& k : keys) {
     const KeyEvent& e = k.event;
     s += std::string(e.down ? "down " : "up ") + (e.extended ? "E0 " : "") +
          std::to_string(e.scan) + " char " + std::to_string(e.layout_char) +
@@ -164,7 +165,7 @@ TEST(KeyReader, ModifierBitsOfTheEvent) {
        {.ctrl = true, .shift = true, .alt = true, .caps_lock = true}},
   };
   for (const Case& c : cases) {
-    const std::vector<ReadKey> keys = read({down(SDL_SCANCODE_F5, c.mod)});
+    const std::vector<PcKey> keys = read({down(SDL_SCANCODE_F5, c.mod)});
     ASSERT_EQ(keys.size(), 1u) << describe(keys);
     const KeyModifiers& m = keys[0].event.mods;
     EXPECT_EQ(m.ctrl, c.mods.ctrl) << c.mod;
@@ -173,7 +174,7 @@ TEST(KeyReader, ModifierBitsOfTheEvent) {
     EXPECT_EQ(m.caps_lock, c.mods.caps_lock) << c.mod;
   }
   // Num Lock for a key off the keypad is the host's lock state.
-  const std::vector<ReadKey> keys = read({down(SDL_SCANCODE_F5, KMOD_NUM)});
+  const std::vector<PcKey> keys = read({down(SDL_SCANCODE_F5, KMOD_NUM)});
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_TRUE(keys[0].event.mods.num_lock);
 }
@@ -232,7 +233,7 @@ TEST(KeyReader, KeyDownTakesTheLayoutsCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KeyReader reader;
-    std::vector<ReadKey> keys = read(reader, {down(c.code, c.mod)}, false);
+    std::vector<PcKey> keys = read(reader, {down(c.code, c.mod)}, false);
     EXPECT_TRUE(keys.empty()) << "sent before its text: " << describe(keys);
     keys = read(reader, {text(c.typed)}, false);
     ASSERT_EQ(keys.size(), 1u) << describe(keys);
@@ -251,7 +252,7 @@ TEST(KeyReader, KeyDownTakesTheLayoutsCharacter) {
 }
 
 TEST(KeyReader, CharacterThePcLacksReachesTheHandlerOnly) {
-  const std::vector<ReadKey> keys = read({down(SDL_SCANCODE_E, KMOD_RALT), text(Euro)});
+  const std::vector<PcKey> keys = read({down(SDL_SCANCODE_E, KMOD_RALT), text(Euro)});
   ASSERT_EQ(keys.size(), 1u) << describe(keys);
   EXPECT_EQ(keys[0].event.scan, 0x12);
   EXPECT_EQ(keys[0].event.layout_char, -1);
@@ -275,7 +276,7 @@ TEST(KeyReader, KeyWithoutTextGoesOutWithTheUsCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KeyReader reader;
-    const std::vector<ReadKey> keys = read(reader, c.events, c.pump_end);
+    const std::vector<PcKey> keys = read(reader, c.events, c.pump_end);
     ASSERT_EQ(keys.size(), c.keys) << describe(keys);
     EXPECT_TRUE(keys[0].event.down);
     EXPECT_EQ(keys[0].event.scan, 0x1E);
@@ -287,7 +288,7 @@ TEST(KeyReader, KeyWithoutTextGoesOutWithTheUsCharacter) {
 
 TEST(KeyReader, ModifierKeysGoOutAtOnce) {
   KeyReader reader;
-  const std::vector<ReadKey> keys = read(reader, {down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT)}, false);
+  const std::vector<PcKey> keys = read(reader, {down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT)}, false);
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].event.scan, 0x2A);
   EXPECT_TRUE(keys[0].event.mods.shift);
@@ -295,11 +296,11 @@ TEST(KeyReader, ModifierKeysGoOutAtOnce) {
 
 TEST(KeyReader, TextWithoutAKeyIsAKeyWithNoPosition) {
   // A composed character, or one from an input method.
-  std::vector<ReadKey> keys = read({text(AGrave)});
+  std::vector<PcKey> keys = read({text(AGrave)});
   ASSERT_EQ(keys.size(), 2u) << describe(keys);
   EXPECT_TRUE(keys[0].event.down);
   EXPECT_FALSE(keys[1].event.down);
-  for (const ReadKey& k : keys) {
+  for (const PcKey& k : keys) {
     EXPECT_EQ(k.event.scan, 0);
     EXPECT_EQ(k.event.layout_char, 0x85);
   }
@@ -339,7 +340,7 @@ TEST(KeyReader, KeypadFollowsTheHostsNumLock) {
     SCOPED_TRACE(c.name);
     std::vector<SDL_Event> events{down(c.code, c.mod)};
     if (c.typed) events.push_back(text(c.typed));
-    const std::vector<ReadKey> keys = read(events);
+    const std::vector<PcKey> keys = read(events);
     ASSERT_EQ(keys.size(), 1u) << describe(keys);
     EXPECT_EQ(keys[0].event.mods.num_lock, c.num_lock) << describe(keys);
     EXPECT_EQ(keys[0].event.layout_char, -1);
@@ -369,7 +370,7 @@ TEST(KeyReader, BreakPauseAndPrinterKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KeyReader reader;
-    std::vector<ReadKey> keys = read(reader, {down(c.code, c.mod), text("b")});
+    std::vector<PcKey> keys = read(reader, {down(c.code, c.mod), text("b")});
     ASSERT_EQ(keys.size(), 2u) << describe(keys);
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(keys[i].event.down, i == 0);
@@ -386,7 +387,7 @@ TEST(KeyReader, BreakPauseAndPrinterKeys) {
   }
   // Without Ctrl and Alt together, B, P and R are their own keys.
   for (Uint16 mod : {KMOD_LCTRL, KMOD_LALT}) {
-    const std::vector<ReadKey> keys = read({down(SDL_SCANCODE_B, mod)});
+    const std::vector<PcKey> keys = read({down(SDL_SCANCODE_B, mod)});
     ASSERT_EQ(keys.size(), 1u) << describe(keys);
     EXPECT_EQ(keys[0].event.scan, 0x30);
   }
@@ -395,7 +396,7 @@ TEST(KeyReader, BreakPauseAndPrinterKeys) {
 TEST(KeyReader, AltEnterTogglesFullScreenAndIsSwallowed) {
   KeyReader reader;
   EXPECT_FALSE(reader.take_fullscreen_toggle());
-  std::vector<ReadKey> keys =
+  std::vector<PcKey> keys =
       read(reader, {down(SDL_SCANCODE_RETURN, KMOD_LALT), text("\r"),
                     down(SDL_SCANCODE_RETURN, KMOD_LALT, 1), up(SDL_SCANCODE_RETURN, KMOD_LALT)});
   EXPECT_TRUE(keys.empty()) << describe(keys);

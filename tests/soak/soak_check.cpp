@@ -4,7 +4,7 @@
 
 #include "app/program.h"
 #include "machines/headless/headless_machine.h"
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 #include "platform/screen_text.h"
 
 namespace vl::soak {

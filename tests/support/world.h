@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "machines/headless/headless_machine.h"
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 #include "services/services.h"
 
 namespace vl::test {

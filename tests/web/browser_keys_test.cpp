@@ -20,19 +20,19 @@ BrowserKey up(std::string_view code, std::string_view key, KeyModifiers mods = {
   return BrowserKey{code, key, false, false, mods, false};
 }
 
-std::vector<WebKey> read(BrowserKeyReader& reader, const std::vector<BrowserKey>& keys) {
-  std::vector<WebKey> out;
+std::vector<PcKey> read(BrowserKeyReader& reader, const std::vector<BrowserKey>& keys) {
+  std::vector<PcKey> out;
   for (const BrowserKey& k : keys) reader.on_key(k, out);
   return out;
 }
-std::vector<WebKey> read(const std::vector<BrowserKey>& keys) {
+std::vector<PcKey> read(const std::vector<BrowserKey>& keys) {
   BrowserKeyReader reader;
   return read(reader, keys);
 }
 
-std::string describe(const std::vector<WebKey>& keys) {
+std::string describe(const std::vector<PcKey>& keys) {
   std::string s;
-  for (const WebKey& k : keys) {
+  for (const PcKey& k : keys) {
     const KeyEvent& e = k.event;
     s += std::string(e.down ? "down " : "up ") + (e.extended ? "E0 " : "") +
          std::to_string(e.scan) + " char " + std::to_string(e.layout_char) +
@@ -78,7 +78,7 @@ TEST(BrowserKeys, KeyDownBecomesThePcKey) {
       {"the 102nd key", down("IntlBackslash", "<"), {'<', 0x56}},
   };
   for (const Case& c : cases) {
-    const std::vector<WebKey> keys = read({c.key});
+    const std::vector<PcKey> keys = read({c.key});
     ASSERT_EQ(keys.size(), 1u) << c.name << ": " << describe(keys);
     EXPECT_TRUE(keys[0].to_queue) << c.name;
     const std::optional<KeyPair> pair = translate_key(keys[0].event);
@@ -110,9 +110,9 @@ TEST(BrowserKeys, BreakPauseAndPrinterAreSentWhole) {
     repeat.repeat = true;
     BrowserKey release = c.key;
     release.down = false;
-    const std::vector<WebKey> keys = read(reader, {c.key, repeat, release});
+    const std::vector<PcKey> keys = read(reader, {c.key, repeat, release});
     ASSERT_EQ(keys.size(), 2u) << c.name << ": " << describe(keys);
-    for (const WebKey& k : keys) {
+    for (const PcKey& k : keys) {
       EXPECT_EQ(k.event.scan, c.scan) << c.name;
       EXPECT_EQ(k.event.extended, c.extended) << c.name;
       EXPECT_TRUE(k.event.mods.ctrl) << c.name;
@@ -127,7 +127,7 @@ TEST(BrowserKeys, BreakPauseAndPrinterAreSentWhole) {
 
 TEST(BrowserKeys, CharactersWithoutAPositionOrOutsideTheCharacterSet) {
   // Typed without a key of its own (an input method, a composed character): no scan code.
-  std::vector<WebKey> keys = read({down("", EAcute), up("", EAcute)});
+  std::vector<PcKey> keys = read({down("", EAcute), up("", EAcute)});
   ASSERT_EQ(keys.size(), 2u) << describe(keys);
   EXPECT_EQ(keys[0].event.scan, 0);
   EXPECT_EQ(keys[0].event.layout_char, 0x82);
@@ -147,7 +147,7 @@ TEST(BrowserKeys, CharactersWithoutAPositionOrOutsideTheCharacterSet) {
 }
 
 TEST(BrowserKeys, ModifiersAndReleasesGoToTheHandler) {
-  const std::vector<WebKey> keys =
+  const std::vector<PcKey> keys =
       read({down("ControlLeft", "Control", {.ctrl = true}), down("ShiftRight", "Shift"),
             down("AltRight", "Alt"), up("KeyA", "a"), up("ControlLeft", "Control")});
   ASSERT_EQ(keys.size(), 5u) << describe(keys);
@@ -158,7 +158,7 @@ TEST(BrowserKeys, ModifiersAndReleasesGoToTheHandler) {
   EXPECT_TRUE(keys[2].event.extended);
   EXPECT_FALSE(keys[3].event.down);
   EXPECT_EQ(keys[3].event.scan, 0x1E);
-  for (const WebKey& k : keys) EXPECT_FALSE(translate_key(k.event)) << describe({k});
+  for (const PcKey& k : keys) EXPECT_FALSE(translate_key(k.event)) << describe({k});
 }
 
 }  // namespace

@@ -4,128 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
-#include "platform/pc_keyboard.h"
+#include "platform/key_script/key_script_writer.h"
 
 namespace vl {
-namespace {
-
-constexpr std::uint8_t ScanNumLock = 0x45, ScanBreak = 0x46, ScanPrtSc = 0x37;
-
-struct Named {
-  std::uint8_t scan;
-  bool extended;
-  std::string_view name;
-};
-// The keys the script names, by their make code; the keypad's own are below.
-constexpr std::array<Named, 23> NamedKeys{{
-    {0x01, false, "Esc"},
-    {0x0E, false, "Backspace"},
-    {0x0F, false, "Tab"},
-    {0x1C, false, "Enter"},
-    {0x39, false, "Space"},
-    {0x48, true, "Up"},
-    {0x50, true, "Down"},
-    {0x4B, true, "Left"},
-    {0x4D, true, "Right"},
-    {0x47, true, "Home"},
-    {0x4F, true, "End"},
-    {0x49, true, "PgUp"},
-    {0x51, true, "PgDn"},
-    {0x52, true, "Ins"},
-    {0x53, true, "Del"},
-    {0x57, false, "F11"},
-    {0x58, false, "F12"},
-    {0x1C, true, "KPEnter"},
-    {0x35, true, "KP/"},
-    {0x37, false, "KP*"},
-    {0x4A, false, "KP-"},
-    {0x4E, false, "KP+"},
-    {ScanNumLock, false, "NumLock"},
-}};
-
-// The keypad's digit block 0x47..0x53: its digit with Num Lock on, else the grey key's name.
-constexpr std::array<std::string_view, 13> KeypadDigits{
-    "KP7", "KP8", "KP9", "", "KP4", "KP5", "KP6", "", "KP1", "KP2", "KP3", "KP0", "KP."};
-
-std::string base_name(const KeyEvent& event) {
-  if (!event.extended && event.scan >= 0x47 && event.scan <= 0x53) {
-    const std::string_view digit = KeypadDigits[event.scan - 0x47];
-    if (event.mods.num_lock && !digit.empty()) return std::string(digit);
-    for (const Named& key : NamedKeys)
-      if (key.scan == event.scan && key.extended) return std::string(key.name);
-    return "";
-  }
-  for (const Named& key : NamedKeys)
-    if (key.scan == event.scan && key.extended == event.extended) return std::string(key.name);
-  if (event.extended) return "";
-  if (event.scan >= 0x3B && event.scan <= 0x44) return "F" + std::to_string(event.scan - 0x3A);
-  const std::uint8_t c = us_character(event.scan, false);
-  if (std::isalnum(c)) return std::string(1, static_cast<char>(std::toupper(c)));
-  return "";
-}
-
-std::string key_line(const KeyEvent& event, const std::string& base) {
-  std::string line = "key ";
-  if (event.mods.ctrl) line += "Ctrl+";
-  if (event.mods.shift) line += "Shift+";
-  if (event.mods.alt) line += "Alt+";
-  return line + base;
-}
-
-std::string type_line(std::uint8_t c) {
-  std::string line = "type ";
-  switch (c) {
-    case '\r':
-      return line + "\\r";
-    case '\t':
-      return line + "\\t";
-    case 0x1B:
-      return line + "\\e";
-    case '\b':
-      return line + "\\b";
-    default:
-      break;
-  }
-  if (c > 0x20 && c < 0x7F && c != '\\' && c != '#') return line + static_cast<char>(c);
-  constexpr const char* Hex = "0123456789ABCDEF";
-  return line + "\\x" + Hex[c >> 4] + Hex[c & 15];
-}
-
-}  // namespace
-
-std::string key_script_line(const KeyEvent& event, bool swallowed, std::optional<KeyPair> queued) {
-  // The handler's own combinations say what they are, whatever else they did.
-  if (event.mods.ctrl && event.scan == ScanBreak) return "key Ctrl+Break";
-  if (event.mods.ctrl && event.scan == ScanNumLock && !event.extended) return "key Ctrl+NumLock";
-  if (event.mods.ctrl && event.scan == ScanPrtSc && event.extended) return "key Ctrl+PrtSc";
-  if (queued) {
-    // A character goes by what was typed, so that the player's layout replays as it typed.
-    if (queued->ch != 0 && queued->ch != 0xE0) return type_line(queued->ch);
-    const std::string base = base_name(event);
-    return base.empty() ? "" : key_line(event, base);
-  }
-  if (!swallowed) return "";
-  // A key the handler took without a request of its own (the one that lets a held program go).
-  const std::string base = base_name(event);
-  if (!base.empty()) return key_line(event, base);
-  if (event.layout_char >= 0) return type_line(static_cast<std::uint8_t>(event.layout_char));
-  return "";
-}
-
-std::string wait_line(MachineTime span) {
-  // The nearest nanosecond: a cycle is 838 ns, so the reader's nearest cycle is `span` again.
-  const std::int64_t cycles = span.count();
-  const std::int64_t ns = cycles / TimerClockHz * 1'000'000'000 +
-                          (cycles % TimerClockHz * 1'000'000'000 + TimerClockHz / 2) / TimerClockHz;
-  const std::string fraction = std::to_string(1'000'000 + ns % 1'000'000).substr(1);
-  return "wait " + std::to_string(ns / 1'000'000) + "." + fraction;
-}
 
 KeyRecorder::~KeyRecorder() {
   if (file_ != nullptr) {
@@ -158,11 +42,10 @@ bool KeyRecorder::open(std::string* error) {
 void KeyRecorder::key_down(MachineTime at, const KeyEvent& event, bool swallowed,
                            std::optional<KeyPair> queued) {
   std::string line = key_script_line(event, swallowed, queued);
-  std::lock_guard lock(mutex_);
   // The handler's requests act as they come. Ctrl+PrtSc also goes into the queue, where its
   // place is kept without a line of its own.
-  const bool handler_key =
-      line == "key Ctrl+Break" || line == "key Ctrl+NumLock" || line == "key Ctrl+PrtSc";
+  const bool handler_key = !handler_key_line(event).empty();
+  std::lock_guard lock(mutex_);
   if (queued) {
     in_queue_.push_back(handler_key ? std::string() : line);
     if (!handler_key) return;

@@ -60,11 +60,4 @@ class KeyRecorder {
   std::deque<std::string> in_queue_;  // the lines of the keys in the queue, oldest first
 };
 
-// The script line (without its line end) that presses a key to the same effect, or empty when
-// the script language has no way to say it.
-std::string key_script_line(const KeyEvent& event, bool swallowed, std::optional<KeyPair> queued);
-// "wait MS.NNNNNN": a span of machine time in milliseconds to the nanosecond, which the script's
-// reader turns back into exactly `span`.
-std::string wait_line(MachineTime span);
-
 }  // namespace vl

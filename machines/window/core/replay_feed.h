@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 #include "platform/key_queue.h"
 #include "platform/machine.h"
 

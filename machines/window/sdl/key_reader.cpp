@@ -1,11 +1,11 @@
 #include "machines/window/sdl/key_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "platform/cp437.h"
 #include "platform/pc_codes.h"
+#include "platform/utf8.h"
 
 namespace vl {
 namespace {
@@ -48,9 +48,6 @@ bool is_keypad_cursor(SDL_Scancode code) {
 std::optional<PcScan> pc_scan(SDL_Scancode code) {
   using namespace scan;
   // Letters and digits run in SDL's (USB) order, not in the PC's.
-  static constexpr std::array<std::uint8_t, 26> Letters = {
-      0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
   if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
     return PcScan{Letters[static_cast<std::size_t>(code - SDL_SCANCODE_A)]};
   if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0)
@@ -128,7 +125,7 @@ std::optional<PcScan> pc_scan(SDL_Scancode code) {
   return std::nullopt;
 }
 
-void KeyReader::on_event(const SDL_Event& event, std::vector<ReadKey>& out) {
+void KeyReader::on_event(const SDL_Event& event, std::vector<PcKey>& out) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -145,11 +142,11 @@ void KeyReader::on_event(const SDL_Event& event, std::vector<ReadKey>& out) {
   }
 }
 
-void KeyReader::flush(std::vector<ReadKey>& out) {
+void KeyReader::flush(std::vector<PcKey>& out) {
   if (held_) {
     KeyEvent e = *held_;
     // No text: on the keypad that means Num Lock is off as far as the host is concerned.
-    if (held_is_keypad_) e.mods.num_lock = e.mods.shift;
+    if (held_is_keypad_) e.mods.num_lock = keypad_num_lock(0, e.mods.shift);
     out.push_back({e});
     held_.reset();
   }
@@ -164,14 +161,7 @@ bool KeyReader::take_screenshot_request() {
   return std::exchange(screenshot_, false);
 }
 
-void KeyReader::send_whole(KeyEvent event, std::vector<ReadKey>& out) {
-  event.down = true;
-  out.push_back({event});
-  event.down = false;
-  out.push_back({event});
-}
-
-void KeyReader::on_key(const SDL_KeyboardEvent& key, std::vector<ReadKey>& out) {
+void KeyReader::on_key(const SDL_KeyboardEvent& key, std::vector<PcKey>& out) {
   flush(out);
   const SDL_Scancode code = key.keysym.scancode;
   const bool down = key.type == SDL_KEYDOWN;
@@ -202,24 +192,15 @@ void KeyReader::on_key(const SDL_KeyboardEvent& key, std::vector<ReadKey>& out) 
   }
 
   // Break, pause and printer, from the keys the PC has and from their substitutes.
-  std::optional<PcScan> whole;
-  if (code == SDL_SCANCODE_PAUSE) {
-    if (mods.ctrl) {
-      whole = PcScan{scan::ScrollLock, true};  // Ctrl+Break
-    } else {
-      whole = PcScan{scan::NumLock};  // the Pause key sends what Ctrl+Num Lock sends
-      mods.ctrl = true;
-    }
-  } else if (mods.ctrl && mods.alt) {
-    if (code == SDL_SCANCODE_B) whole = PcScan{scan::ScrollLock, true};
-    if (code == SDL_SCANCODE_P) whole = PcScan{scan::NumLock};
-    if (code == SDL_SCANCODE_R) whole = PcScan{scan::PadStar, true};
-    if (whole) mods.alt = false;
-  }
-  if (whole) {
+  WholeKeyCandidate candidate = WholeKeyCandidate::other;
+  if (code == SDL_SCANCODE_PAUSE) candidate = WholeKeyCandidate::pause;
+  if (code == SDL_SCANCODE_B) candidate = WholeKeyCandidate::letter_b;
+  if (code == SDL_SCANCODE_P) candidate = WholeKeyCandidate::letter_p;
+  if (code == SDL_SCANCODE_R) candidate = WholeKeyCandidate::letter_r;
+  if (const std::optional<KeyEvent> whole = whole_press(candidate, mods)) {
     if (down) {
       swallow();
-      if (key.repeat == 0) send_whole(KeyEvent{whole->scan, whole->extended, true, mods}, out);
+      if (key.repeat == 0) append_press_and_release(*whole, out);
     }
     return;
   }
@@ -239,15 +220,14 @@ void KeyReader::on_key(const SDL_KeyboardEvent& key, std::vector<ReadKey>& out) 
   held_mod_ = key.keysym.mod;
 }
 
-void KeyReader::on_text(const char* utf8, std::vector<ReadKey>& out) {
+void KeyReader::on_text(const char* utf8, std::vector<PcKey>& out) {
   const char32_t cp = first_code_point(utf8);
   const int byte = cp == 0 ? -1 : cp437_from_unicode(cp);
   if (held_) {
     KeyEvent e = *held_;
     held_.reset();
     if (held_is_keypad_) {
-      const bool digit = (cp >= U'0' && cp <= U'9') || cp == U'.' || cp == U',';
-      e.mods.num_lock = digit != e.mods.shift;
+      e.mods.num_lock = keypad_num_lock(cp, e.mods.shift);
     } else if (byte >= 0) {
       e.layout_char = byte;
       // AltGr typed a character: it is that character, not an Alt or Ctrl key.
@@ -264,9 +244,7 @@ void KeyReader::on_text(const char* utf8, std::vector<ReadKey>& out) {
   // position, as the PC's Alt+keypad entry gives.
   KeyEvent e{};
   e.layout_char = byte;
-  out.push_back({e});
-  e.down = false;
-  out.push_back({e});
+  append_press_and_release(e, out);
 }
 
 }  // namespace vl

@@ -42,6 +42,8 @@
 #include "machines/window/sdl/video_start.h"
 #include "machines/window/sdl/window_view.h"
 #include "machines/window/sdl/x11_watch.h"
+#include "platform/delay_deadline.h"
+#include "platform/exit_status.h"
 #include "platform/output/png_writer.h"
 #include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
@@ -59,8 +61,6 @@ constexpr auto TerminalReadCap = std::chrono::milliseconds(20);
 // How much longer than the time left a delay sleeps when the sound stream's callback is to wake
 // it: the stream's time runs up to a block behind the wall clock.
 constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
-// A delay that starts this long after the last one ended starts afresh instead of catching up.
-constexpr MachineTime DelayRestart{TimerClockHz / 20};
 
 class WindowMachine final : public WindowPort, private KeyQueueObserver {
  public:
@@ -165,7 +165,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   void popped() noexcept override { recorder_->popped(clock_.now()); }
   void cleared(int count) noexcept override { recorder_->cleared(count); }
   void handle(const SDL_Event& event);
-  void deliver(const std::vector<ReadKey>& keys);
+  void deliver(const std::vector<PcKey>& keys);
   void request_close();
   void wait_terminal_key();
   bool make_call(MainThreadCalls::Call call);
@@ -201,7 +201,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   std::mutex handler_mutex_;  // held while the handler runs, so it can be taken away safely
   InputHandler* handler_ = nullptr;
 
-  MachineTime delay_deadline_{};  // game thread only
+  DelayDeadline delay_deadline_;  // game thread only
 
   // --replay: the script (game thread), the picture its snaps show (game thread) and the errors
   // met writing them (read once the game thread is over).
@@ -270,10 +270,7 @@ void WindowMachine::wait(WaitFor why) noexcept {
 
 void WindowMachine::delay(MachineTime duration) noexcept {
   if (replay_) return replay_delay(duration);
-  // One running deadline, so a long run of short delays lasts as long as their sum.
-  const MachineTime start = now();
-  if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
-  delay_deadline_ += duration;
+  const MachineTime deadline = delay_deadline_.start(now(), duration);
   // Machine time moves with the sound stream: the clock's thread wakes us once it reaches the
   // deadline (not at every block), and the timed wake is only a guard. With the monotonic clock
   // the timed wake is the end of the delay.
@@ -282,10 +279,10 @@ void WindowMachine::delay(MachineTime duration) noexcept {
   for (;;) {
     const std::uint64_t seen = wake_.generation();
     if (wake_.closing()) break;
-    clock_.wake_at(delay_deadline_);
+    clock_.wake_at(deadline);
     const MachineTime t = now();
-    if (t >= delay_deadline_) break;
-    wake_.wait_change(seen, Steady::now() + to_nanoseconds(delay_deadline_ - t) + guard);
+    if (t >= deadline) break;
+    wake_.wait_change(seen, Steady::now() + to_nanoseconds(deadline - t) + guard);
   }
   clock_.wake_at(MachineTime::max());
 }
@@ -378,19 +375,17 @@ void WindowMachine::replay_wait(WaitFor why) {
 }
 
 void WindowMachine::replay_delay(MachineTime duration) {
-  const MachineTime start = now();
-  if (start - delay_deadline_ > DelayRestart) delay_deadline_ = start;
-  delay_deadline_ += duration;
+  const MachineTime deadline = delay_deadline_.start(now(), duration);
   ReplayFeed::Waiting waiting;
-  waiting.until = delay_deadline_;
+  waiting.until = deadline;
   for (;;) {
     const std::uint64_t seen = wake_.generation();
     if (wake_.closing()) break;
     replay_steps(waiting);
-    const MachineTime due = std::min(replay_->next_time(waiting, queue_), delay_deadline_);
+    const MachineTime due = std::min(replay_->next_time(waiting, queue_), deadline);
     clock_.wake_at(due);
     const MachineTime t = now();
-    if (t >= delay_deadline_) break;
+    if (t >= deadline) break;
     if (t >= due) continue;
     wake_.wait_change(seen, Steady::now() + real_span(due - t));
   }
@@ -449,13 +444,13 @@ void WindowMachine::replay_key(const KeyEvent& event) {
   wake_.time_moved();
 }
 
-void WindowMachine::deliver(const std::vector<ReadKey>& keys) {
+void WindowMachine::deliver(const std::vector<PcKey>& keys) {
   if (keys.empty()) return;
   if (replay_) {
-    for (const ReadKey& key : keys) replay_key(key.event);
+    for (const PcKey& key : keys) replay_key(key.event);
     return;
   }
-  for (const ReadKey& key : keys) {
+  for (const PcKey& key : keys) {
     bool swallowed = false;
     {
       std::lock_guard lock(handler_mutex_);
@@ -492,7 +487,7 @@ void WindowMachine::handle(const SDL_Event& event) {
         break;
     }
   }
-  std::vector<ReadKey> keys;
+  std::vector<PcKey> keys;
   reader_.on_event(event, keys);
   deliver(keys);
 }
@@ -524,7 +519,7 @@ void WindowMachine::main_loop() {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::vector<ReadKey> keys;
+    std::vector<PcKey> keys;
     reader_.flush(keys);
     deliver(keys);
     if (reader_.take_fullscreen_toggle()) view_.toggle_fullscreen();
@@ -586,7 +581,7 @@ int run_in_window(const Options& options, WindowProgram program, void* context) 
     std::string error;
     if (!load_key_script(options.replay, &replay.emplace(), &error)) {
       std::fprintf(stderr, "valounari: %s\n", error.c_str());
-      return 2;
+      return UsageStatus;
     }
   }
   std::unique_ptr<KeyRecorder> recorder;
@@ -595,7 +590,7 @@ int run_in_window(const Options& options, WindowProgram program, void* context) 
     std::string error;
     if (!recorder->open(&error)) {
       std::fprintf(stderr, "valounari: %s\n", error.c_str());
-      return 2;
+      return UsageStatus;
     }
   }
   // The program blocked them before it loaded the window; SDL must not install its own.
@@ -607,7 +602,7 @@ int run_in_window(const Options& options, WindowProgram program, void* context) 
   const bool events_ok = video.events_ok;
   const bool video_ok = video.video_ok;
 
-  int status = 0;
+  int status = GameEndStatus;
   {
     WindowMachine machine(options, video_ok, events_ok, recorder.get(),
                           replay ? &*replay : nullptr);
@@ -631,7 +626,7 @@ int run_in_window(const Options& options, WindowProgram program, void* context) 
     std::string error;
     if (!recorder->finish(&error)) {
       std::fprintf(stderr, "valounari: %s\n", error.c_str());
-      status = 2;
+      status = UsageStatus;
     }
   }
   // SDL's video cannot close a window another client destroyed (nor one whose connection is gone)

@@ -1,4 +1,4 @@
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_script.h"
 
 #include <sys/stat.h>
 
@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/key_script/escapes.h"
+#include "platform/key_script/key_names.h"
 #include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
 
@@ -20,55 +22,6 @@ namespace {
 
 using namespace scan;
 constexpr std::uint8_t HighestScan = F12;
-
-struct NamedKey {
-  std::string_view name;
-  std::uint8_t scan;
-  bool extended;
-  bool keypad = false;  // typed with Num Lock on
-};
-
-constexpr std::array<NamedKey, 39> NamedKeys{{
-    {"Shift", LeftShift, false},
-    {"Ctrl", Ctrl, false},
-    {"Alt", Alt, false},
-    {"Enter", Enter, false},
-    {"Esc", Esc, false},
-    {"Backspace", Backspace, false},
-    {"Tab", Tab, false},
-    {"Space", Space, false},
-    {"Up", PadUp, true},
-    {"Down", PadDown, true},
-    {"Left", PadLeft, true},
-    {"Right", PadRight, true},
-    {"Home", PadHome, true},
-    {"End", PadEnd, true},
-    {"PgUp", PadPgUp, true},
-    {"PgDn", PadPgDn, true},
-    {"Ins", PadIns, true},
-    {"Del", PadDel, true},
-    {"F11", F11, false},
-    {"F12", F12, false},
-    {"NumLock", NumLock, false},
-    {"Break", ScrollLock, true},
-    {"PrtSc", PadStar, true},
-    {"KP0", PadIns, false, true},
-    {"KP1", PadEnd, false, true},
-    {"KP2", PadDown, false, true},
-    {"KP3", PadPgDn, false, true},
-    {"KP4", PadLeft, false, true},
-    {"KP5", PadFive, false, true},
-    {"KP6", PadRight, false, true},
-    {"KP7", PadHome, false, true},
-    {"KP8", PadUp, false, true},
-    {"KP9", PadPgUp, false, true},
-    {"KP.", PadDel, false, true},
-    {"KPEnter", Enter, true, true},
-    {"KP+", PadPlus, false, true},
-    {"KP-", PadMinus, false, true},
-    {"KP*", PadStar, false, true},
-    {"KP/", Slash, true, true},
-}};
 
 [[noreturn]] void fail(int line, const std::string& message) {
   throw KeyScriptError("line " + std::to_string(line) + ": " + message);
@@ -83,10 +36,7 @@ std::string quote(std::string_view text) {
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else {
-      constexpr const char* Hex = "0123456789ABCDEF";
-      out += "\\x";
-      out += Hex[c >> 4];
-      out += Hex[c & 15];
+      out += hex_escape(c);
     }
   }
   out += text.size() > MaxQuoted ? "'..." : "'";
@@ -98,16 +48,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
 }
 
 // For each byte, the first key that types it on the US layout, by rising scan code and unshifted
@@ -133,6 +73,7 @@ const std::array<std::optional<KeyChord>, 256>& us_chords() {
 // The key that types `byte` on the US layout, or a key of the player's layout for the rest.
 KeyChord chord_for_byte(std::uint8_t byte) {
   KeyChord chord;
+  // The control bytes that the script's escapes type, by their own keys.
   switch (byte) {
     case '\r':
       chord.scan = Enter;
@@ -176,19 +117,13 @@ void unescape(std::string_view text, int line, std::string& out) {
       continue;
     }
     if (++i == text.size()) fail(line, "'\\' at the end of the text");
+    const auto* escape = std::find_if(KeyEscapes.begin(), KeyEscapes.end(),
+                                      [&](const auto& e) { return e.second == text[i]; });
+    if (escape != KeyEscapes.end()) {
+      out += static_cast<char>(escape->first);
+      continue;
+    }
     switch (text[i]) {
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'e':
-        out += '\x1b';
-        break;
-      case 'b':
-        out += '\b';
-        break;
       case '\\':
         out += '\\';
         break;
@@ -212,39 +147,16 @@ KeyChord parse_chord(std::string_view written, int line) {
   for (;;) {
     auto plus = name.find('+');
     if (plus == std::string_view::npos || plus + 1 == name.size()) break;  // "KP+" stays whole
-    std::string_view prefix = name.substr(0, plus);
-    if (iequal(prefix, "Ctrl")) {
-      chord.mods.ctrl = true;
-    } else if (iequal(prefix, "Shift")) {
-      chord.mods.shift = true;
-    } else if (iequal(prefix, "Alt")) {
-      chord.mods.alt = true;
-    } else {
-      break;
-    }
+    const ModifierKey* modifier = modifier_by_name(name.substr(0, plus));
+    if (modifier == nullptr) break;
+    chord.mods.*modifier->held = true;
     name.remove_prefix(plus + 1);
   }
   if (name.empty()) fail(line, "missing key name");
-  for (const NamedKey& key : NamedKeys) {
-    if (iequal(name, key.name)) {
-      chord.scan = key.scan;
-      chord.extended = key.extended;
-      chord.mods.num_lock = key.keypad;
-      return chord;
-    }
-  }
-  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
-    int number = 0;
-    auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
-    if (error == std::errc{} && end == name.data() + name.size() && number >= 1 && number <= 10) {
-      chord.scan = static_cast<std::uint8_t>(F1 + number - 1);
-      return chord;
-    }
-  }
-  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
-    const auto lower = static_cast<std::uint8_t>(std::tolower(static_cast<unsigned char>(name[0])));
-    KeyChord base = chord_for_byte(lower);
-    chord.scan = base.scan;
+  if (const std::optional<NamedKey> key = key_by_name(name)) {
+    chord.scan = key->scan;
+    chord.extended = key->extended;
+    chord.mods.num_lock = key->keypad;
     return chord;
   }
   fail(line, "unknown key " + quote(written));
@@ -259,20 +171,19 @@ KeyPress press_events(const KeyChord& chord) {
   auto add = [&](std::uint8_t scan, bool extended, bool down, int layout_char = -1) {
     press.events[press.count++] = KeyEvent{scan, extended, down, state, layout_char};
   };
-  const std::array<std::pair<bool KeyModifiers::*, std::uint8_t>, 3> modifiers{
-      {{&KeyModifiers::ctrl, Ctrl}, {&KeyModifiers::shift, LeftShift}, {&KeyModifiers::alt, Alt}}};
-  for (auto [flag, scan] : modifiers) {
-    if (chord.mods.*flag) {
-      state.*flag = true;
-      add(scan, false, true);
+  const std::span<const ModifierKey> modifiers = modifier_keys();
+  for (const ModifierKey& modifier : modifiers) {
+    if (chord.mods.*modifier.held) {
+      state.*modifier.held = true;
+      add(modifier.scan, false, true);
     }
   }
   add(chord.scan, chord.extended, true, chord.layout_char);
   add(chord.scan, chord.extended, false, chord.layout_char);
   for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
-    if (chord.mods.*(it->first)) {
-      state.*(it->first) = false;
-      add(it->second, false, false);
+    if (chord.mods.*it->held) {
+      state.*it->held = false;
+      add(it->scan, false, false);
     }
   }
   return press;
@@ -460,10 +371,9 @@ KeyScript parse_key_script(std::string_view text) {
         item.first = ms;
       } else {
         // Nearest cycle, kept in `first` (low) and `size` (high, plus one to tell it apart).
-        const std::int64_t ns = std::int64_t{ms} * 1'000'000 + part;
         const std::int64_t cycles =
-            ns / 1'000'000'000 * TimerClockHz +
-            (ns % 1'000'000'000 * TimerClockHz + 500'000'000) / 1'000'000'000;
+            nearest_machine_time(std::chrono::nanoseconds{std::int64_t{ms} * 1'000'000 + part})
+                .count();
         item.first = static_cast<std::uint32_t>(cycles & 0xFFFF'FFFF);
         item.size = static_cast<std::uint32_t>(cycles >> 32) + 1;
       }

@@ -1,12 +1,13 @@
 // A recorded key, read back by the headless machine's key script, must give the game the same
 // key; a recorded wait must come back as exactly the same span of machine time.
-#include "machines/window/core/key_recorder.h"
+#include "platform/key_script/key_script_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "machines/headless/key_script.h"
+#include "platform/key_script/key_names.h"
+#include "platform/key_script/key_script.h"
 #include "platform/pc_keyboard.h"
 
 namespace vl {
@@ -28,7 +29,7 @@ std::optional<KeyPair> replayed(const std::string& line) {
   return std::nullopt;
 }
 
-TEST(KeyRecorder, TypedAndNamedKeysReplayToTheSameQueueEntry) {
+TEST(KeyScriptWriter, TypedAndNamedKeysReplayToTheSameQueueEntry) {
   KeyModifiers ctrl, shift, alt, num;
   ctrl.ctrl = true;
   shift.shift = true;
@@ -85,7 +86,7 @@ TEST(KeyRecorder, TypedAndNamedKeysReplayToTheSameQueueEntry) {
   }
 }
 
-TEST(KeyRecorder, HandlerKeysAndKeysThatDidNothing) {
+TEST(KeyScriptWriter, HandlerKeysAndKeysThatDidNothing) {
   KeyModifiers ctrl, ctrl_alt;
   ctrl.ctrl = true;
   ctrl_alt.ctrl = ctrl_alt.alt = true;
@@ -95,11 +96,60 @@ TEST(KeyRecorder, HandlerKeysAndKeysThatDidNothing) {
   EXPECT_EQ(key_script_line(event(0x37, true, ctrl), false, KeyPair{0, 0x72}), "key Ctrl+PrtSc");
   // Swallowed while held: the key that lets the program go.
   EXPECT_EQ(key_script_line(event(0x2D, false), true, std::nullopt), "key X");
+  // Keypad minus and plus type the same with Num Lock on or off; the one that lets the program
+  // go is written too.
+  KeyModifiers num;
+  num.num_lock = true;
+  EXPECT_EQ(key_script_line(event(0x4A, false), true, std::nullopt), "key KP-");
+  EXPECT_EQ(key_script_line(event(0x4E, false, num), true, std::nullopt), "key KP+");
+  // Swallowed while held, Alt and the lock keys let nothing go: only the lock keys that the
+  // script names are written, a modifier alone never is.
+  EXPECT_EQ(key_script_line(event(0x38, false), true, std::nullopt), "");
+  EXPECT_EQ(key_script_line(event(0x46, true), true, std::nullopt), "");
   // Neither swallowed nor queued (Shift alone, a key the queue cannot hold): nothing to write.
   EXPECT_EQ(key_script_line(event(0x2A, false), false, std::nullopt), "");
 }
 
-TEST(KeyRecorder, WaitsComeBackToTheCycle) {
+// Every key that the recorder names, alone or held with Num Lock on or off, read back by the
+// script's reader, gives the game the same queue entry (a grey key standing for the keypad's
+// with Num Lock off), or, for a key that puts none, the same key.
+TEST(KeyScriptWriter, EveryNamedKeyReadsBackAsTheSameKey) {
+  int named = 0;
+  for (int code = 1; code <= 0x58; ++code) {
+    for (bool extended : {false, true}) {
+      for (bool num_lock : {false, true}) {
+        KeyModifiers mods;
+        mods.num_lock = num_lock;
+        const KeyEvent key = event(static_cast<std::uint8_t>(code), extended, mods);
+        const std::string name = key_name(key);
+        if (name.empty()) continue;
+        ++named;
+        SCOPED_TRACE(name);
+        const std::optional<NamedKey> back = key_by_name(name);
+        ASSERT_TRUE(back.has_value());
+        KeyModifiers back_mods;
+        back_mods.num_lock = back->keypad;
+        const std::optional<KeyPair> original = translate_key(key);
+        const std::optional<KeyPair> again =
+            translate_key(KeyEvent{back->scan, back->extended, true, back_mods, -1});
+        ASSERT_EQ(original.has_value(), again.has_value());
+        if (!original) {
+          EXPECT_EQ(back->scan, code);
+          EXPECT_EQ(back->extended, extended);
+        } else if (original->ch == 0 || original->ch == 0xE0) {
+          EXPECT_TRUE(again->ch == 0 || again->ch == 0xE0);
+          EXPECT_EQ(again->scan, original->scan);
+        } else {
+          EXPECT_EQ(again->ch, original->ch);
+        }
+      }
+    }
+  }
+  // Every name of the table, F1 to F12, the letters and the digits.
+  EXPECT_GT(named, 60);
+}
+
+TEST(KeyScriptWriter, WaitsComeBackToTheCycle) {
   // Every span up to a few periods of the tone clock, and long ones.
   for (std::int64_t cycles = 0; cycles < 20'000; ++cycles) {
     const std::string line = wait_line(MachineTime{cycles});
