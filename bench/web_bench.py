@@ -48,9 +48,14 @@ def sizes(site):
     print("| File | Bytes | gzip -9 |")
     print("|---|---|---|")
     total = packed = 0
-    # Every file of the site is the page's: a list of names would miss one added later.
-    names = sorted(n for n in os.listdir(site) if os.path.isfile(os.path.join(site, n)))
-    for name in names:
+    # Every file of the site is the page's (a list of names would miss one added later), but
+    # for the build's own folder.
+    names = []
+    for folder, subfolders, files in os.walk(site):
+        if folder == site and "cmake" in subfolders:
+            subfolders.remove("cmake")
+        names += [os.path.relpath(os.path.join(folder, n), site) for n in files]
+    for name in sorted(names):
         with open(os.path.join(site, name), "rb") as f:
             data = f.read()
         z = len(gzip.compress(data, 9))

@@ -35,3 +35,16 @@ if(TARGET vl_sdl)
   add_executable(valounari-sound-latency ${CMAKE_SOURCE_DIR}/bench/window/sound_latency.cpp)
   target_link_libraries(valounari-sound-latency PRIVATE vl_sdl SDL2::SDL2)
 endif()
+
+# The window's key-to-picture time as the X server sees it (bench/window_key_to_damage.sh): the
+# probe that presses keys and waits for the window's damage, and the plain SDL client it is
+# measured against. The probe needs the XTest and DAMAGE libraries; without them neither is built.
+if(TARGET vl_sdl)
+  find_package(X11)
+  if(TARGET X11::Xtst AND TARGET X11::Xdamage)
+    add_executable(valounari-key-to-damage ${CMAKE_SOURCE_DIR}/bench/window/key_to_damage.cpp)
+    target_link_libraries(valounari-key-to-damage PRIVATE X11::X11 X11::Xtst X11::Xdamage)
+    add_executable(valounari-trivial-client ${CMAKE_SOURCE_DIR}/bench/window/trivial_client.cpp)
+    target_link_libraries(valounari-trivial-client PRIVATE SDL2::SDL2)
+  endif()
+endif()

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/game.h"
+#include "services/counted_delay.h"
 
 namespace vl {
 namespace {
@@ -15,36 +16,11 @@ constexpr float ShortDelayLimit = 350;
 constexpr float LongDelayLimit = 3500;
 
 // The counted delays take machine time: the 351 passes of the short delay together last
-// 150 ms, the 3501 passes of the long delay 0.7 s. Each pass of the long delay gets its share of
-// the total so that the shares add up exactly.
-constexpr std::int64_t ShortDelayUs = 150'000;
-constexpr std::int64_t LongDelayUs = 700'000;
+// 150 ms, the 3501 passes of the long delay 0.7 s.
+constexpr auto ShortDelayPasses = static_cast<std::int64_t>(ShortDelayLimit) + 1;
 constexpr auto LongDelayPasses = static_cast<std::int64_t>(LongDelayLimit) + 1;
-
-// The machine time of the long delay's passes from `first` up to (not including) `end`.
-MachineTime passes_time(std::int64_t first, std::int64_t end) {
-  using std::chrono::microseconds;
-  auto start_of = [](std::int64_t pass) {
-    return nearest_machine_time(microseconds{pass * LongDelayUs / LongDelayPasses});
-  };
-  return start_of(end) - start_of(first);
-}
-
-// The last pass from `first` on whose delay ends within `quiet` of its start, or `first` when
-// none does (that one then runs on its own).
-std::int64_t last_quiet_pass(std::int64_t first, MachineTime quiet) {
-  std::int64_t low = first;  // the passes first..low are taken together
-  std::int64_t high = LongDelayPasses - 1;
-  if (passes_time(first, first + 1) >= quiet) return first;
-  while (low < high) {
-    const std::int64_t mid = low + (high - low + 1) / 2;
-    if (passes_time(first, mid + 1) < quiet)
-      low = mid;
-    else
-      high = mid - 1;
-  }
-  return low;
-}
+constexpr std::chrono::microseconds ShortDelayLength{150'000};
+constexpr std::chrono::microseconds LongDelayLength{700'000};
 
 constexpr std::string_view Caption = "2 valounari";
 constexpr std::string_view Instructions1 =
@@ -61,6 +37,7 @@ void Game::show_title() {
   check(0, Phase::title, 1);
   s_.screen.enter_graphics_mode();
   check(0, Phase::title, 2);
+  CountedDelay short_delay(s_.runtime, ShortDelayPasses, ShortDelayLength);
   loop_counter = 1;
   while (loop_counter <= LastColour) {
     check(0, Phase::title, 3);
@@ -73,23 +50,19 @@ void Game::show_title() {
     s_.screen.set_colour(colour);
     s_.text.print_line(Caption);
     check(0, Phase::title, 6);
-    // The 351 passes run no check point, so nothing can act before the last one is done: they
-    // pass in one delay of their whole time, and the counter ends past its limit as they leave it.
-    s_.runtime.delay(nearest_machine_time(std::chrono::microseconds{ShortDelayUs}));
+    // The passes run no check point, and the counter ends past its limit as they leave it.
+    short_delay.run_unchecked();
     delay_counter = ShortDelayLimit + 1;
     check(0, Phase::title, 7);
     loop_counter += 1;
   }
   check(0, Phase::title, 8);
   loop_counter = 0;
+  CountedDelay long_delay(s_.runtime, LongDelayPasses, LongDelayLength);
   do {
     check(0, Phase::title, 9);
-    // The passes whose delays all end before the machine can next deliver anything see nothing
-    // at their check points: they pass together, in one delay of their summed time.
-    const std::int64_t pass = static_cast<std::int64_t>(loop_counter);
-    const std::int64_t last = last_quiet_pass(pass, s_.runtime.quiet_time());
-    s_.runtime.delay(passes_time(pass, last + 1));
-    loop_counter = static_cast<float>(last + 1);
+    long_delay.pass();
+    loop_counter += 1;
   } while (loop_counter <= LongDelayLimit);
   // The key that ends the wait is dropped.
   check(0, Phase::title, 10);
@@ -121,13 +94,9 @@ void Game::ask_board_size() {
   check(1, Phase::size, 7);
   // An even board cannot be walked through all its squares from start to goal: both stand on
   // the main diagonal, on the same colour of the checkerboard, while a walk over all N*N
-  // squares of an even board ends on the other colour. So even sizes get the same allowance as
-  // odd ones, which leaves one square free and makes every size winnable.
-  if (integer_part(board_size / 2) == board_size / 2) {
-    end_allowance = 3;  // even
-  } else {
-    end_allowance = 3;  // odd
-  }
+  // squares of an even board ends on the other colour. So every size gets the allowance of an
+  // odd one, which leaves one square free and makes every size winnable.
+  end_allowance = 3;
 }
 
 }  // namespace vl

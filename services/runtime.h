@@ -90,8 +90,6 @@ class Runtime final : public InputHandler {
   // Waiting, for every service: a closing machine ends the program here.
   void wait(WaitFor why);
   void delay(MachineTime duration);
-  // How long delays from now may take in all and deliver nothing (Machine::quiet_until).
-  MachineTime quiet_time() { return machine_.quiet_until() - machine_.now(); }
 
   // Console text: at the text cursor while the screen console is set and the output is not
   // redirected, else the host's standard output.

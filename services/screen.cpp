@@ -20,26 +20,16 @@ static_assert(GlyphWidth == sizeof(std::uint64_t));
 constexpr std::uint64_t OnEveryByte = 0x0101010101010101;
 
 // A glyph row's 8 pixels, leftmost (bit 0x80) first in memory, as 0xFF where the bit is set:
-// a row is drawn with one AND and one store instead of a test for each pixel. Worked out rather
-// than looked up, as a cell's 16 rows are drawn for every character.
-constexpr std::uint64_t glyph_row_mask(unsigned bits) {
-  // The bits in every byte, byte i keeping the bit of pixel i alone (0x80 in the first byte in
-  // memory, 0x01 in the last); adding 0x7F to each byte sets its top bit where that bit is on,
-  // with no carry into the next byte; that top bit becomes the whole byte.
-  constexpr std::uint64_t PixelBits =
-      std::endian::native == std::endian::little ? 0x0102'0408'1020'4080 : 0x8040'2010'0804'0201;
-  const std::uint64_t kept = (bits & 0xFFu) * OnEveryByte & PixelBits;
-  const std::uint64_t top = (kept + 0x7F7F'7F7F'7F7F'7F7F) & 0x8080'8080'8080'8080;
-  return (top >> 7) * 0xFF;
-}
-static_assert([] {
+// a row is drawn with one AND and one store instead of a test for each pixel.
+constexpr std::array<std::uint64_t, 256> GlyphRowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
   for (unsigned bits = 0; bits < 256; ++bits) {
     std::array<std::uint8_t, GlyphWidth> pixels{};
     for (int x = 0; x < GlyphWidth; ++x) pixels[x] = (bits & (0x80u >> x)) ? 0xFF : 0;
-    if (glyph_row_mask(bits) != std::bit_cast<std::uint64_t>(pixels)) return false;
+    masks[bits] = std::bit_cast<std::uint64_t>(pixels);
   }
-  return true;
-}());
+  return masks;
+}();
 
 constexpr std::array<Rgb6, 16> StandardPalette{{
     {0, 0, 0},
@@ -220,22 +210,22 @@ void Screen::clear_screen() {
 
 namespace {
 
-// Every point of the circle of radius r around (cx, cy) by the midpoint rule, the eight
-// reflections of each step in turn.
+// Every point of the circle of radius r by the midpoint rule, as offsets from its centre: the
+// eight reflections of each step in turn.
 template <typename Plot>
-void circle_points(int cx, int cy, int r, Plot plot) {
+void circle_points(int r, Plot plot) {
   int px = 0;
   int py = r;
   int d = 1 - r;
   for (;;) {
-    plot(cx + px, cy + py);
-    plot(cx - px, cy + py);
-    plot(cx + px, cy - py);
-    plot(cx - px, cy - py);
-    plot(cx + py, cy + px);
-    plot(cx - py, cy + px);
-    plot(cx + py, cy - px);
-    plot(cx - py, cy - px);
+    plot(px, py);
+    plot(-px, py);
+    plot(px, -py);
+    plot(-px, -py);
+    plot(py, px);
+    plot(-py, px);
+    plot(py, -px);
+    plot(-py, -px);
     if (px >= py) break;
     if (d >= 0) {
       d += 2 * (px - py) + 5;
@@ -245,57 +235,6 @@ void circle_points(int cx, int cy, int r, Plot plot) {
     }
     ++px;
   }
-}
-
-// The index of pixel (x, y), known to be on the screen.
-constexpr std::size_t pixel_at(int x, int y) {
-  return static_cast<std::size_t>(y * ScreenWidth + x);
-}
-
-// Run first..last of the points (+-px, +-py) at one py: two runs of pixels on each of two rows.
-// Most runs near the diagonals are of one pixel, where a store costs less than a fill.
-void draw_circle_run(std::uint8_t* pixels, int cx, int cy, int py, int first, int last,
-                     std::uint8_t c) {
-  if (first == last) {
-    pixels[pixel_at(cx + first, cy + py)] = c;
-    pixels[pixel_at(cx - first, cy + py)] = c;
-    pixels[pixel_at(cx + first, cy - py)] = c;
-    pixels[pixel_at(cx - first, cy - py)] = c;
-    return;
-  }
-  const auto length = static_cast<std::size_t>(last - first + 1);
-  std::memset(pixels + pixel_at(cx + first, cy + py), c, length);
-  std::memset(pixels + pixel_at(cx - last, cy + py), c, length);
-  std::memset(pixels + pixel_at(cx + first, cy - py), c, length);
-  std::memset(pixels + pixel_at(cx - last, cy - py), c, length);
-}
-
-// The steps of circle_points for a circle wholly on the screen: the points (+-py, +-px) of each
-// step, one to a row, are stored one by one; the points (+-px, +-py) of the steps at one py are
-// drawn as runs once the run ends. The same pixels, half of them drawn by runs, and no test
-// against the clip.
-void draw_circle_inside(std::uint8_t* pixels, int cx, int cy, int r, std::uint8_t c) {
-  int px = 0;
-  int py = r;
-  int d = 1 - r;
-  int first = 0;
-  for (;;) {
-    pixels[pixel_at(cx + py, cy + px)] = c;
-    pixels[pixel_at(cx - py, cy + px)] = c;
-    pixels[pixel_at(cx + py, cy - px)] = c;
-    pixels[pixel_at(cx - py, cy - px)] = c;
-    if (px >= py) break;
-    if (d >= 0) {
-      d += 2 * (px - py) + 5;
-      draw_circle_run(pixels, cx, cy, py, first, px, c);
-      first = px + 1;
-      --py;
-    } else {
-      d += 2 * px + 3;
-    }
-    ++px;
-  }
-  draw_circle_run(pixels, cx, cy, py, first, px, c);
 }
 
 }  // namespace
@@ -311,14 +250,14 @@ void Screen::draw_circle(Coord x, Coord y, float radius, int colour) {
   if (colour < -1) runtime_.raise_error(IllegalFunctionCall);
   std::uint8_t c = resolve_colour(colour);
 
-  // Midpoint rule; the eight reflections are clipped one by one, unless the whole circle lies
-  // inside the clip (the title's circles do). Then the points (+-px, +-py) of steps at one py
-  // are drawn as runs, and every index is known to be on the screen.
+  // The eight reflections are clipped one by one, unless the whole circle lies inside the clip
+  // (the title's circles and the stones do).
   if (inside_clip(cx - r, cy - r) && inside_clip(cx + r, cy + r)) {
     row_colours_.add(cy - r, cy + r, c);
-    draw_circle_inside(frame_.pixels.data(), cx, cy, r, c);
+    std::uint8_t* const centre = &frame_.at(cx, cy);
+    circle_points(r, [=](int dx, int dy) { centre[dy * ScreenWidth + dx] = c; });
   } else {
-    circle_points(cx, cy, r, [&](int px, int py) { plot_clipped(px, py, c); });
+    circle_points(r, [&](int dx, int dy) { plot_clipped(cx + dx, cy + dy, c); });
   }
   present();
 }
@@ -381,79 +320,23 @@ void Screen::fill_box(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
 
 namespace {
 
-// A glyph's 16 rows, top first, read 8 at a time.
-struct GlyphRows {
-  std::uint64_t top;
-  std::uint64_t bottom;
-};
-static_assert(sizeof(GlyphRows) == GlyphHeight);
-
-GlyphRows glyph_rows(std::uint8_t byte) {
-  GlyphRows rows;
-  std::memcpy(&rows, glyph(byte), sizeof rows);
-  return rows;
-}
-
-// Row y (0 to 7) of one half of a glyph's rows, its bits as the font has them.
-constexpr unsigned row_bits(std::uint64_t half, int y) {
-  const int shift = std::endian::native == std::endian::little ? 8 * y : 56 - 8 * y;
-  return static_cast<unsigned>(half >> shift) & 0xFFu;
-}
-
 std::uint8_t* cell_pixels(Frame& frame, int row, int column) {
   return &frame.pixels[static_cast<std::size_t>(GlyphHeight * (row - 1) * ScreenWidth +
                                                 GlyphWidth * (column - 1))];
 }
 
-// Four cells side by side, one 32-byte store for each of their pixel rows: a text of many
-// characters is drawn with a quarter of the stores.
-constexpr int CellsAtOnce = 4;
-struct FourCellRow {
-  std::uint64_t cells[CellsAtOnce];
-};
-static_assert(sizeof(FourCellRow) == CellsAtOnce * GlyphWidth);
-
-void draw_four_cells(std::uint8_t* first, const std::uint8_t* bytes, std::uint64_t ink) {
-  const GlyphRows a = glyph_rows(bytes[0]);
-  const GlyphRows b = glyph_rows(bytes[1]);
-  const GlyphRows c = glyph_rows(bytes[2]);
-  const GlyphRows d = glyph_rows(bytes[3]);
-  for (int half = 0; half < 2; ++half) {
-    const bool top = half == 0;
-    const std::uint64_t ha = top ? a.top : a.bottom;
-    const std::uint64_t hb = top ? b.top : b.bottom;
-    const std::uint64_t hc = top ? c.top : c.bottom;
-    const std::uint64_t hd = top ? d.top : d.bottom;
-    std::uint8_t* const rows = first + static_cast<std::size_t>(8 * half * ScreenWidth);
-    for (int y = 0; y < 8; ++y) {
-      const FourCellRow pixels{
-          {glyph_row_mask(row_bits(ha, y)) & ink, glyph_row_mask(row_bits(hb, y)) & ink,
-           glyph_row_mask(row_bits(hc, y)) & ink, glyph_row_mask(row_bits(hd, y)) & ink}};
-      std::memcpy(rows + static_cast<std::size_t>(y * ScreenWidth), &pixels, sizeof pixels);
-    }
-  }
-}
-
-void draw_one_cell(std::uint8_t* cell, std::uint8_t byte, std::uint64_t ink) {
-  const GlyphRows rows = glyph_rows(byte);
-  for (int y = 0; y < 8; ++y) {
-    const std::uint64_t pixels = glyph_row_mask(row_bits(rows.top, y)) & ink;
+void draw_cell(std::uint8_t* cell, std::uint8_t byte, std::uint64_t ink) {
+  const std::uint8_t* const shape = glyph(byte);
+  for (int y = 0; y < GlyphHeight; ++y) {
+    const std::uint64_t pixels = GlyphRowMasks[shape[y]] & ink;
     std::memcpy(cell + static_cast<std::size_t>(y * ScreenWidth), &pixels, sizeof pixels);
-  }
-  for (int y = 0; y < 8; ++y) {
-    const std::uint64_t pixels = glyph_row_mask(row_bits(rows.bottom, y)) & ink;
-    std::memcpy(cell + static_cast<std::size_t>((8 + y) * ScreenWidth), &pixels, sizeof pixels);
   }
 }
 
 }  // namespace
 
 void Screen::draw_glyph(int row, int column, std::uint8_t byte, int colour) {
-  frame_.text[static_cast<std::size_t>((row - 1) * TextColumns + (column - 1))] = byte;
-  row_colours_.add_cell_rows(GlyphHeight * (row - 1),
-                             RowColours::bit(0) | RowColours::bit(static_cast<unsigned>(colour)));
-  draw_one_cell(cell_pixels(frame_, row, column), byte,
-                static_cast<std::uint8_t>(colour) * OnEveryByte);
+  draw_glyphs(row, column, std::string_view(reinterpret_cast<const char*>(&byte), 1), colour);
 }
 
 void Screen::draw_glyphs(int row, int column, std::string_view bytes, int colour) {
@@ -463,12 +346,11 @@ void Screen::draw_glyphs(int row, int column, std::string_view bytes, int colour
   row_colours_.add_cell_rows(GlyphHeight * (row - 1),
                              RowColours::bit(0) | RowColours::bit(static_cast<unsigned>(colour)));
   const std::uint64_t ink = static_cast<std::uint8_t>(colour) * OnEveryByte;
-  const auto* const data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  std::uint8_t* const first = cell_pixels(frame_, row, column);
-  std::size_t i = 0;
-  for (; i + CellsAtOnce <= bytes.size(); i += CellsAtOnce)
-    draw_four_cells(first + GlyphWidth * i, data + i, ink);
-  for (; i < bytes.size(); ++i) draw_one_cell(first + GlyphWidth * i, data[i], ink);
+  std::uint8_t* cell = cell_pixels(frame_, row, column);
+  for (const char byte : bytes) {
+    draw_cell(cell, static_cast<std::uint8_t>(byte), ink);
+    cell += GlyphWidth;
+  }
 }
 
 void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour) {
@@ -481,7 +363,7 @@ void Screen::xor_cell(int row, int column, const std::uint8_t* shape, int colour
     std::uint8_t* const line = cell + static_cast<std::size_t>(y * ScreenWidth);
     std::uint64_t pixels;
     std::memcpy(&pixels, line, sizeof pixels);
-    pixels ^= glyph_row_mask(shape[y]) & ink;
+    pixels ^= GlyphRowMasks[shape[y]] & ink;
     std::memcpy(line, &pixels, sizeof pixels);
   }
 }

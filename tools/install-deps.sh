@@ -18,8 +18,9 @@ declare -A groups=(
   # The Debian package's build and check (tools/check-deb.sh).
   # autopkgtest runs the package's own tests with its null runner; rpm builds the rpm spec.
   [deb]="@play dpkg-dev debhelper fakeroot lintian autopkgtest rpm"
-  # Benchmarks (Google Benchmark; the window's under Xvfb).
-  [bench]="@play libbenchmark-dev xvfb xdotool"
+  # Benchmarks (Google Benchmark; the window's under Xvfb, its key-to-damage probe on XTest and
+  # DAMAGE).
+  [bench]="@play libbenchmark-dev xvfb xdotool libxtst-dev libxdamage-dev"
   # libFuzzer: clang and its sanitizer run-times.
   [fuzz]="@play clang libclang-rt-14-dev"
   # The web page: Emscripten (with Node and acorn for its tools) and, for its browser tests,

@@ -27,7 +27,7 @@ TEST(FrameHandover, OneWakePerPictureTakenAndTheNewestWins) {
   EXPECT_TRUE(h.put(*frame_of(1), first)) << "the first picture wakes the main thread";
   EXPECT_FALSE(h.put(*frame_of(2), first + std::chrono::seconds(1))) << "a wake is on its way";
   EXPECT_TRUE(h.dirty());
-  EXPECT_EQ(h.take(*picture), first + std::chrono::seconds(1));
+  EXPECT_EQ(h.take(picture), first + std::chrono::seconds(1));
   EXPECT_EQ(picture->pixels[0], 2);
   EXPECT_EQ(picture->palette[15].g, 2);
   EXPECT_FALSE(h.dirty());
@@ -58,7 +58,7 @@ TEST(FrameHandover, PicturesAreWholeAndInOrderAcrossThreads) {
       std::this_thread::yield();
       continue;
     }
-    h.take(*picture);
+    h.take(picture);
     const int now = picture->pixels[0];
     if (std::any_of(picture->pixels.begin(), picture->pixels.end(),
                     [&](std::uint8_t p) { return p != now; }) ||

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "platform/machine.h"
@@ -28,14 +30,15 @@ class FrameHandover {
   // one (a wake already on its way covers the later ones).
   bool put(const Frame& frame, Steady::time_point drawn_at = {});
   // Main thread.
-  bool dirty() const;
-  // Copies the newest picture into `out` and returns when it was put.
-  Steady::time_point take(Picture& out);
+  bool dirty() const { return dirty_.load(std::memory_order_acquire); }
+  // Hands over the newest picture in place of `out` (not null), whose memory the next put()
+  // fills, and returns when it was put.
+  Steady::time_point take(std::unique_ptr<Picture>& out);
 
  private:
   mutable std::mutex mutex_;
-  Picture shared_;
-  bool dirty_ = false;
+  std::unique_ptr<Picture> shared_ = std::make_unique<Picture>();
+  std::atomic<bool> dirty_{false};  // changed under mutex_ only
   bool wake_pending_ = false;
   Steady::time_point drawn_at_{};
 };

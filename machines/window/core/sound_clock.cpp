@@ -78,7 +78,7 @@ MachineTime SoundClock::steady_now() const {
 
 MachineTime SoundClock::now() const {
   if (!streaming_) return steady_now();
-  if (parked_.load()) {
+  if (park_.parked()) {
     // Under the lock, so that no call sees the monotonic clock after the stream has gone on
     // from an earlier reading of it.
     std::lock_guard lock(mutex_);
@@ -89,7 +89,7 @@ MachineTime SoundClock::now() const {
 
 MachineTime SoundClock::now_locked() const {
   if (!streaming_) return steady_now();
-  if (parked_.load()) return park_time_ + floor_machine_time(Steady::now() - park_wall_);
+  if (park_.parked()) return park_.now();
   return stream_time_.load();
 }
 
@@ -108,26 +108,14 @@ bool SoundClock::quiet_locked() const {
          synth_.resting();
 }
 
-bool SoundClock::may_park_locked() const {
-  return !quit_ && quiet_frames_ >= ParkAfterFrames && quiet_locked();
-}
-
-void SoundClock::park(std::unique_lock<std::mutex>& lock) {
-  park_time_ = stream_time_.load();
-  park_wall_ = Steady::now();
-  parked_.store(true);
-  park_cv_.wait(lock, [this] { return !parked_.load(); });
-}
-
 void SoundClock::unpark_locked() {
-  if (!parked_.load()) return;
-  // The silence up to the machine time of this moment is skipped: the stream goes on from here.
-  const MachineTime at = now_locked();
+  if (!park_.parked()) return;
+  // The silence up to the machine time of this moment is skipped: the stream goes on from here,
+  // its new time stored before the park ends for readers that do not take the lock.
+  const MachineTime at = park_.now();
   synth_.skip_to(SpeakerSynth::frames_until(at));
   stream_time_.store(stream_time(synth_.frames_rendered()));
-  quiet_frames_ = 0;
-  parked_.store(false);
-  park_cv_.notify_all();
+  park_.wake();
 }
 
 void SoundClock::change(SpeakerChange::Kind kind, std::uint16_t divisor) {
@@ -215,7 +203,7 @@ void SoundClock::fill(std::int16_t* out, std::int64_t frames) {
     // Parked before the block is rendered, so that the block made on waking starts at the
     // machine time of the moment and carries what woke it.
     std::unique_lock lock(mutex_);
-    if (may_park_locked()) park(lock);
+    if (!quit_ && park_.due() && quiet_locked()) park_.park(lock, stream_time_.load());
   }
   render(out, frames);
 }
@@ -282,7 +270,7 @@ void SoundClock::render(std::int16_t* out, std::int64_t frames) {
     // Sequentially consistent with wake_at(): a waiter that set its time after this looked
     // sees the new time itself.
     stream_time_.store(reached);
-    quiet_frames_ = quiet_locked() ? quiet_frames_ + frames : 0;
+    park_.count(frames, quiet_locked());
   }
   if (reached >= wake_at_.load()) on_advance_(false);
 }

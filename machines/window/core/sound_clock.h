@@ -8,10 +8,7 @@
 // its exact sample, and nothing has to follow a second clock. now() moves in steps of one block
 // (about 10 ms), which is finer than anything the game waits for.
 //
-// Once nothing has sounded and nothing has waited for machine time for ParkAfterFrames of the
-// stream, the audio callback parks: it waits inside the callback until something needs sound
-// or machine time, so the device's thread sleeps instead of waking for every block of silence.
-// Meanwhile machine time runs on the monotonic clock from the stream's time at the park. On
+// Once the stream has been quiet for a while, the audio callback parks (stream_park.h). On
 // waking, the stream goes on from the machine time of that moment (the silence in between is
 // skipped, never rendered), so it never goes back and a change made then sounds in the very
 // next block.
@@ -41,6 +38,7 @@
 
 #include "machines/window/core/audio_device.h"
 #include "machines/window/core/paced_clock.h"
+#include "machines/window/core/stream_park.h"
 #include "platform/machine.h"
 #include "platform/speaker_change.h"
 #include "platform/speaker_synth.h"
@@ -73,11 +71,8 @@ class SoundClock {
   void stop();
   bool has_sound() const { return streaming_; }
   // True while the callback is parked (for tests and measurements).
-  bool parked() const { return parked_.load(); }
-
-  // Silence, with nobody waiting for machine time, before the callback parks: clicks and
-  // tones close together keep the stream going.
-  static constexpr std::int64_t ParkAfterFrames = SpeakerSynth::SampleRateHz;  // 1 s
+  bool parked() const { return park_.parked(); }
+  static constexpr std::int64_t ParkAfterFrames = StreamPark::AfterFrames;
 
   MachineTime now() const;
   // on_advance(false) comes once the stream's time has reached `at` (MachineTime::max(): never),
@@ -108,11 +103,9 @@ class SoundClock {
   void timer_thread();
   MachineTime steady_now() const;
   MachineTime now_locked() const;
-  // Whether the stream may stop for the silence to come (under mutex_).
-  // Nothing sounds, is about to, or waits for machine time.
+  // Nothing sounds, is about to, or waits for machine time (under mutex_).
   bool quiet_locked() const;
-  bool may_park_locked() const;
-  void park(std::unique_lock<std::mutex>& lock);
+  // The stream goes on from the machine time of this moment, if it was parked.
   void unpark_locked();
 
   std::function<void(bool)> on_advance_;
@@ -133,11 +126,7 @@ class SoundClock {
   MachineTime last_fed_{};                  // the synth takes its changes in time order
   std::atomic<MachineTime> stream_time_{};  // start of the next block to render
   std::atomic<MachineTime> wake_at_{MachineTime::max()};  // set under mutex_ unless max()
-  std::int64_t quiet_frames_ = 0;  // rendered since anything sounded or waited for machine time
-  std::condition_variable park_cv_;
-  std::atomic<bool> parked_{false};  // set under mutex_
-  MachineTime park_time_{};          // stream_time_ at the park
-  Steady::time_point park_wall_{};   // when it parked
+  StreamPark park_;
   std::thread timer_;
 
   bool paced_ = false;             // set once, before start()

@@ -220,7 +220,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   // Main thread only.
   WindowView view_;
   KeyReader reader_;
-  Picture picture_;
+  std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
   bool closed_by_player_ = false;
   bool keeping_picture_ = false;
   int title_state_ = 0;
@@ -494,7 +494,7 @@ void WindowMachine::handle(const SDL_Event& event) {
 
 void WindowMachine::show_picture() {
   const Steady::time_point drawn = frames_.take(picture_);
-  view_.show(picture_);
+  view_.show(*picture_);
   if (latency_) latency_->presented(drawn, Steady::now());
 }
 
@@ -546,7 +546,7 @@ void WindowMachine::main_loop() {
 
 void WindowMachine::save_picture() {
   std::string error;
-  const std::string path = save_screenshot(picture_, pictures_folder(), &error);
+  const std::string path = save_screenshot(*picture_, pictures_folder(), &error);
   if (path.empty()) {
     std::fprintf(stderr, "valounari: no screenshot: %s\n", error.c_str());
   } else {
