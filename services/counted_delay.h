@@ -24,7 +24,9 @@ class CountedDelay {
   // The next pass, after its check point. A check point sees only what the machine delivered,
   // and the machine delivers only while it is given time: so the passes whose time all ends
   // before it can next deliver anything (Machine::quiet_until) are given as one delay, at the
-  // last of them. On a machine whose keys come at any moment every pass is its own delay.
+  // last of them. Between two passes the caller runs only its check point, which calls the
+  // machine only once something was delivered, at the end of a batch. On a machine whose keys
+  // come at any moment every pass is its own delay.
   void pass() {
     const std::int64_t pass = next_++;
     if (pass < batch_last_) return;  // nothing can reach the next check point
