@@ -77,6 +77,9 @@ constexpr OptionRow Rows[] = {
          "and resumes; the player's keys do not reach the game)"),
     number("--replay-speed", "X", For::Window, &Options::replay_speed, 0.25, 16,
            "the replay's speed, 0.25 to 16 times real time (default 1)"),
+    flag("--arrows-type-digits", For::Window, &Options::arrows_type_digits,
+         "the arrow keys type 8, 4, 5, 6 (at the size prompt too,\n"
+         "where Home and End still move the cursor)"),
     flag("--headless", For::Headless, &Options::headless, "run without a window"),
     text("--keys", "FILE|-", For::Headless, &Options::keys,
          "key script: type TEXT, key NAME, wait MS, idle, snap FILE"),

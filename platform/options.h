@@ -21,11 +21,12 @@ struct Options {
   int scale = 0;  // 0: the largest whole scale that fits the desktop
   bool fullscreen = false;
   bool mute = false;
-  int volume = 100;           // percent of the full sound
-  bool keep_picture = false;  // after the end, until a key or a close
-  std::string record;         // where the played keys go, as a key script
-  std::string replay;         // a key script to play in the window, "-" for standard input
-  double replay_speed = 1.0;  // machine time per real time in the replay
+  int volume = 100;                 // percent of the full sound
+  bool keep_picture = false;        // after the end, until a key or a close
+  std::string record;               // where the played keys go, as a key script
+  std::string replay;               // a key script to play in the window, "-" for standard input
+  double replay_speed = 1.0;        // machine time per real time in the replay
+  bool arrows_type_digits = false;  // the arrow keys type 8 4 5 6
   // Both: where the printer copy goes, appended to.
   std::string printer;
 };

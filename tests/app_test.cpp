@@ -215,8 +215,8 @@ TEST(App, OptionsFollowGnuConventions) {
       {"--headless --wav=", "option --wav needs a value"},
       {"--scale=0", "--scale needs a whole number from 1 to 16"},
       {"--scale=2 --headless",
-       "--scale, --fullscreen, --mute, --volume, --keep-picture, --record, --replay and "
-       "--replay-speed are for the window"},
+       "--scale, --fullscreen, --mute, --volume, --keep-picture, --record, --replay, "
+       "--replay-speed and --arrows-type-digits are for the window"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.args);

@@ -15,12 +15,12 @@ need Xvfb xdotool import compare -- tools/install-deps.sh check installs it
 source "$here/support/xvfb_session.sh"
 start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-# record NAME [OUT]: plays the keys of play_NAME in a recorded window (its standard output to
-# OUT, /dev/null unless given), captures the picture the window keeps at the end, then lets it
-# go; the program must end with status 0.
+# record NAME [OUT [OPTION...]]: plays the keys of play_NAME in a recorded window (its standard
+# output to OUT, /dev/null unless given, with the OPTIONs), captures the picture the window keeps
+# at the end, then lets it go; the program must end with status 0.
 record() {
   name=$1
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --keep-picture \
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --keep-picture "${@:3}" \
     --record "$work/$name.keys" </dev/null >"${2:-/dev/null}" 2>"$work/$name.err" &
   game_pid=$!
   if ! find_window; then
@@ -82,6 +82,17 @@ play_win() {
   xdotool key --delay 90 6 6 5 4 5 6 5 5 4 4 8 6
 }
 
+# The game of play_win with the arrows typing digits, grey ones and the keypad's (Num Lock off),
+# the board's size typed with Down (5).
+play_arrows() {
+  xdotool key x
+  sleep 0.5
+  xdotool key Down Return
+  sleep 0.8
+  xdotool key --delay 120 Up Left Down Down KP_Down Down Right Up Up Right KP_Up Up
+  xdotool key --delay 90 Right Right Down Left Down Right Down Down Left KP_Left Up Right
+}
+
 # A break in the play loop, its key prompt answered by a key.
 play_break() {
   xdotool key x
@@ -107,6 +118,10 @@ play_break_to_file() {
 }
 
 if record win; then replay win "Vyhral jste!"; fi
+if record arrows /dev/null --arrows-type-digits; then
+  replay arrows "Vyhral jste!"
+  grep -q "^key \(Up\|Down\|Left\|Right\)" "$work/arrows.keys" && fail "arrows: recorded as arrows"
+fi
 if record break; then replay break "\*Rupture\*"; fi
 grep -qx redirected "$work/break.keys" && fail "break: a run on a terminal noted as redirected"
 if record break_to_file "$work/break_to_file.out"; then

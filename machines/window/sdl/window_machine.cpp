@@ -36,6 +36,7 @@
 #include "machines/window/core/terminal_keys.h"
 #include "machines/window/core/wake_counter.h"
 #include "machines/window/core/wake_fd.h"
+#include "machines/window/sdl/gamepad_reader.h"
 #include "machines/window/sdl/key_reader.h"
 #include "machines/window/sdl/screenshot.h"
 #include "machines/window/sdl/sdl_audio_device.h"
@@ -48,6 +49,7 @@
 #include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
+#include "platform/stand_in_keys.h"
 
 namespace vl {
 namespace {
@@ -61,6 +63,8 @@ constexpr auto TerminalReadCap = std::chrono::milliseconds(20);
 // How much longer than the time left a delay sleeps when the sound stream's callback is to wake
 // it: the stream's time runs up to a block behind the wall clock.
 constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
+// How often the main thread pumps SDL's events while a gamepad is open.
+constexpr int GamepadPollMs = 8;
 
 class WindowMachine final : public WindowPort, private KeyQueueObserver {
  public:
@@ -76,6 +80,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
         console_(options.printer),
         calls_([this] { post_wake(); }) {
     if (events_ok_) wake_event_ = SDL_RegisterEvents(1);
+    if (events_ok_) gamepad_.start();  // on the main thread, which pumps its events
     // With no window the key prompt's key can only come from the terminal, if there is one.
     if (!video_ok_ && TerminalKeys::available()) terminal_ = std::make_unique<TerminalKeys>();
     if (recorder_ != nullptr) queue_.set_observer(this);
@@ -220,6 +225,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   // Main thread only.
   WindowView view_;
   KeyReader reader_;
+  GamepadReader gamepad_;
   std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
   bool closed_by_player_ = false;
   bool keeping_picture_ = false;
@@ -451,16 +457,19 @@ void WindowMachine::deliver(const std::vector<PcKey>& keys) {
     return;
   }
   for (const PcKey& key : keys) {
+    // The arrows, when they type digits, are those digits for everything after: the handler,
+    // the queue and the recording.
+    const KeyEvent event = options_.arrows_type_digits ? arrow_as_digit(key.event) : key.event;
     bool swallowed = false;
     {
       std::lock_guard lock(handler_mutex_);
-      if (handler_ != nullptr) swallowed = handler_->on_key(key.event);
+      if (handler_ != nullptr) swallowed = handler_->on_key(event);
     }
     const std::optional<KeyPair> pair =
-        !swallowed && key.to_queue ? translate_key(key.event) : std::nullopt;
+        !swallowed && key.to_queue ? translate_key(event) : std::nullopt;
     // Told before the key goes in, so that the game cannot take it before the recorder knows it.
-    if (recorder_ != nullptr && key.event.down)
-      recorder_->key_down(clock_.now(), key.event, swallowed, pair);
+    if (recorder_ != nullptr && event.down)
+      recorder_->key_down(clock_.now(), event, swallowed, pair);
     if (pair && !queue_.push(*pair)) {
       if (recorder_ != nullptr) recorder_->refused();
       clock_.change(SpeakerChange::Kind::bell);  // full: beep, drop
@@ -489,6 +498,7 @@ void WindowMachine::handle(const SDL_Event& event) {
   }
   std::vector<PcKey> keys;
   reader_.on_event(event, keys);
+  gamepad_.on_event(event, keys);
   deliver(keys);
 }
 
@@ -508,6 +518,8 @@ void WindowMachine::main_loop() {
     // the middle of the wait (the window then counts as lost).
     const bool window_there = view_.is_open() && !closed_by_player_ && !x11_window_lost();
     int timeout_ms = window_there ? 1'000 : 100;
+    // A gamepad's controls are read only when SDL pumps: look at them at a key's pace.
+    if (gamepad_.any_open()) timeout_ms = GamepadPollMs;
     const bool dirty = view_.is_open() && !closed_by_player_ && frames_.dirty();
     if (dirty) {
       const auto until = next_show - Steady::now();
@@ -562,6 +574,7 @@ void WindowMachine::keep_picture_until_key() {
     wait_events(100, [&](const SDL_Event& event) {
       if (event.type == SDL_QUIT || x11_window_destroyed(event)) done = true;
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0) done = true;
+      if (event.type == SDL_CONTROLLERBUTTONDOWN) done = true;
       if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
