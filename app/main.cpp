@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/png_loader.h"
 #include "app/program.h"
 #include "app/version.h"
 #include "machines/headless/headless_machine.h"
 #include "platform/key_script/key_script.h"
 #include "machines/headless/outputs.h"
+#include "platform/end_cleanup.h"
 #ifdef VL_HAVE_WINDOW
 #include "app/window_loader.h"
 #endif
@@ -39,6 +41,7 @@ int run_headless(const vl::Options& options) {
   }
   const bool redirected = options.redirected || script.redirected();
   vl::HeadlessMachine machine(std::move(script), redirected);
+  machine.set_png_encoder(vl::encode_png_with_module);
   machine.set_echo_console(true);
   machine.set_keep_last_picture(!options.screenshot.empty() || !options.screen_text.empty());
   if (const char* no87 = std::getenv("NO87")) machine.set_environment("NO87", no87);
@@ -51,11 +54,10 @@ int run_headless(const vl::Options& options) {
 }
 
 int run(int argc, char** argv) {
-#ifdef SIGPIPE
-  // Standard output may be a pipe whose reader has gone: the console text is then lost, as on a
-  // full disk, and the program plays on instead of being killed by the signal.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
+  // Before any file is written: a signal that ends the program removes what it was writing, and
+  // restores a terminal it had switched to raw mode. A pipe whose reader has gone loses the
+  // console text, as a full disk does, instead of killing the program.
+  vl::end_cleanup().install();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = vl::parse_options(args, &error);
@@ -73,7 +75,11 @@ int run(int argc, char** argv) {
   }
   if (options->headless) return run_headless(*options);
 #ifdef VL_HAVE_WINDOW
-  return vl::open_window(*options, [](vl::Machine& machine) { return vl::run_program(machine); });
+  vl::WindowHost host;
+  host.encode_png = vl::encode_png_with_module;
+  host.cleanup = &vl::end_cleanup();
+  return vl::open_window(*options, host,
+                         [](vl::Machine& machine) { return vl::run_program(machine); });
 #else
   complain("built without the window; use --headless");
   return UsageStatus;

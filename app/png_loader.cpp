@@ -1,16 +1,15 @@
-// The program's write_png: libpng and zlib live in valounari-png.so, loaded at the first
-// picture written, so that a run that writes none spends no start-up time on them.
+#include "app/png_loader.h"
+
 #include <string>
 
 #include "app/module_paths.h"
 #include "platform/output/png_module.h"
-#include "platform/output/png_writer.h"
 
 namespace vl {
 namespace {
 
 struct PngModule {
-  PngEntry entry = nullptr;
+  PngEncoder entry = nullptr;
   std::string problem;  // why there is none
 };
 
@@ -18,7 +17,7 @@ PngModule load_png_module() {
   const OpenedModule opened = open_module(PngModuleFile, "VALOUNARI_PNG_MODULE", PngVersionName,
                                           PngEntryName, "the PNG writer");
   PngModule found;
-  found.entry = reinterpret_cast<PngEntry>(opened.entry);
+  found.entry = reinterpret_cast<PngEncoder>(opened.entry);
   if (found.entry == nullptr) {
     std::string tried;
     for (const std::string& path : opened.tried) tried += tried.empty() ? path : ", " + path;
@@ -29,16 +28,14 @@ PngModule load_png_module() {
 
 }  // namespace
 
-bool write_png(const std::string& path, const Frame& frame, std::string* error) {
+bool encode_png_with_module(const Frame& frame, const unsigned char** png, std::size_t* size,
+                            const char** error) noexcept {
   static const PngModule module = load_png_module();
   if (module.entry == nullptr) {
-    if (error) *error = path + ": " + module.problem;
+    *error = module.problem.c_str();
     return false;
   }
-  const char* problem = nullptr;
-  if (module.entry(path.c_str(), frame, &problem)) return true;
-  if (error) *error = problem;
-  return false;
+  return module.entry(frame, png, size, error);
 }
 
 }  // namespace vl

@@ -8,24 +8,22 @@
 #include "app/module_paths.h"
 #include "app/window_port_machine.h"
 #include "machines/window/window_module.h"
+#include "platform/end_signals.h"
 
 namespace vl {
 
-int open_window(const Options& options, const std::function<int(Machine&)>& program) {
-  // The window takes SIGINT, SIGTERM and SIGHUP as the closing of the window, on a thread of its
-  // own (machines/window/core/end_signals.h). Blocked from here on, before SDL loads and starts
+int open_window(const Options& options, const WindowHost& host,
+                const std::function<int(Machine&)>& program) {
+  // The window takes the close signals as the closing of the window, on a thread of its own
+  // (machines/window/core/end_signals.h). Blocked from here on, before SDL loads and starts
   // threads, one that comes early waits for that thread instead of killing the program.
-  sigset_t end_signals;
-  sigemptyset(&end_signals);
-  sigaddset(&end_signals, SIGINT);
-  sigaddset(&end_signals, SIGTERM);
-  sigaddset(&end_signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &end_signals, nullptr);
+  const sigset_t close_signals = close_signal_set();
+  pthread_sigmask(SIG_BLOCK, &close_signals, nullptr);
   const OpenedModule opened = open_module(WindowModuleFile, "VALOUNARI_WINDOW_MODULE",
                                           WindowVersionName, WindowEntryName, "the window");
   if (opened.entry != nullptr) {
     auto* context = const_cast<std::function<int(Machine&)>*>(&program);
-    return reinterpret_cast<WindowEntry>(opened.entry)(options, run_on_window_port, context);
+    return reinterpret_cast<WindowEntry>(opened.entry)(options, host, run_on_window_port, context);
   }
   std::string tried;
   for (const std::string& path : opened.tried) tried += "\n  " + path;

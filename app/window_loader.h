@@ -14,6 +14,7 @@ namespace vl {
 // tree), else in the library directory it was installed to, relative to the program and then
 // absolute. When none loads, says so on standard error and returns InternalFailureStatus (the
 // program is installed incompletely).
-int open_window(const Options& options, const std::function<int(Machine&)>& program);
+int open_window(const Options& options, const WindowHost& host,
+                const std::function<int(Machine&)>& program);
 
 }  // namespace vl

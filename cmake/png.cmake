@@ -3,7 +3,7 @@
 # (about a tenth of a millisecond of every start). Installed beside the window's module in
 # LIBDIR/valounari.
 vl_add_module(valounari-png ${CMAKE_SOURCE_DIR}/platform/output/png_module.cpp vl_png
-  vl_png vl_output_file vl_headless_core vl_platform vl_font)
+  vl_png vl_platform vl_font)
 
 # Building the program builds the writer it loads.
 add_dependencies(valounari valounari-png)

@@ -12,15 +12,14 @@ find_package(SDL2 REQUIRED)
 file(GLOB VL_WINDOW_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/core/*.cpp)
 add_library(vl_window_core STATIC ${VL_WINDOW_CORE_SOURCES})
 # The recorder writes key scripts, the replay reads them.
-target_link_libraries(vl_window_core PUBLIC vl_platform vl_key_script Threads::Threads)
+target_link_libraries(vl_window_core PUBLIC vl_platform vl_output_file vl_key_script
+                      Threads::Threads)
 
 # machines/window/sdl/: the SDL glue. Static for the SDL tests, position-independent for the
 # module; only the module's entry points (machines/window/window_module.cpp) are visible outside it.
 file(GLOB VL_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/machines/window/sdl/*.cpp)
 add_library(vl_sdl STATIC ${VL_SDL_SOURCES})
 target_link_libraries(vl_sdl PUBLIC vl_window_core PRIVATE SDL2::SDL2)
-# The screenshot key writes its PNG with the PNG writer.
-target_link_libraries(vl_sdl PRIVATE vl_png)
 # Xlib's error handlers watch the window's X connection (machines/window/sdl/x11_watch.cpp); their
 # handler that may return needs libX11 1.7 or later. Required: a window without the watch would
 # hang or die with the X server instead of ending as the program should.
@@ -38,7 +37,7 @@ endif()
 target_link_libraries(vl_sdl PRIVATE X11::X11)
 target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
 vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module.cpp vl_sdl
-  vl_sdl vl_window_core vl_key_script)
+  vl_sdl vl_window_core vl_key_script vl_output_file vl_platform vl_font)
 
 # The program's side of the module's boundary (app/window_port_machine.h), a library for its test.
 add_library(vl_window_port STATIC ${CMAKE_SOURCE_DIR}/app/window_port_machine.cpp)

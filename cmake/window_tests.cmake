@@ -9,7 +9,7 @@ if(TARGET vl_sdl)
   foreach(test_source ${VL_SDL_TESTS})
     get_filename_component(test_name ${test_source} NAME_WE)
     add_executable(sdl_${test_name} ${test_source})
-    target_link_libraries(sdl_${test_name} PRIVATE vl_sdl vl_headless SDL2::SDL2 GTest::gtest_main)
+    target_link_libraries(sdl_${test_name} PRIVATE vl_sdl vl_headless vl_png SDL2::SDL2 GTest::gtest_main)
     gtest_discover_tests(sdl_${test_name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "TEST_TMPDIR=${VL_TEST_TMPDIR}")
   endforeach()

@@ -239,6 +239,7 @@ TEST(HeadlessMachine, SnapWritesThePictureAtThatMoment) {
   const std::string expected_path = testing::TempDir() + "snap_expected.png";
   std::remove(path.c_str());
   HeadlessMachine m = machine_for("wait 10\nsnap " + path + "\nwait 10\ntype x");
+  m.set_png_encoder(encode_png);
   Frame earlier, at_snap, later;
   earlier.at(1, 1) = 4;
   at_snap.at(5, 7) = 9;
@@ -252,7 +253,7 @@ TEST(HeadlessMachine, SnapWritesThePictureAtThatMoment) {
   m.wait(WaitFor::key_poll);  // to the key, 20 ms in
   EXPECT_TRUE(m.output_errors().empty());
   std::string error;
-  ASSERT_TRUE(write_png(expected_path, at_snap, &error)) << error;
+  ASSERT_TRUE(write_png(expected_path, at_snap, encode_png, &error)) << error;
   const std::string snapped = file_bytes(path);
   ASSERT_FALSE(snapped.empty());
   EXPECT_TRUE(snapped == file_bytes(expected_path));

@@ -2,10 +2,15 @@
 #include "platform/output/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "machines/headless/sound_outputs.h"
+#include "platform/end_cleanup.h"
 #include "platform/speaker_synth.h"
 #include "platform/wav_writer.h"
 #include "tests/support/render_speaker.h"
@@ -52,6 +58,24 @@ class OutputFileTest : public testing::Test {
   fs::path dir_;
 };
 
+// Runs `body` in a child process (with the end clean-up installed, as the program has it) and
+// returns its wait status.
+template <class Body>
+int in_child(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    end_cleanup().install();
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+constexpr OutputFile::Temporary BothKinds[] = {OutputFile::Temporary::unnamed,
+                                               OutputFile::Temporary::hidden};
+
 TEST_F(OutputFileTest, OldFileStaysUntilTheNewOneIsComplete) {
   const fs::path path = dir_ / "out.txt";
   std::ofstream(path) << "old run";
@@ -60,7 +84,12 @@ TEST_F(OutputFileTest, OldFileStaysUntilTheNewOneIsComplete) {
     ASSERT_TRUE(file.ok()) << file.error();
     file.write("new ");
     EXPECT_EQ(slurp(path), "old run");  // still the old one while writing
-    EXPECT_EQ(names().size(), 2u);      // and its temporary beside it
+    // Its temporary has no name where the file system allows, else one that says what it is.
+    if (file.temporary_name().empty()) {
+      EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
+    } else {
+      EXPECT_EQ(names(), (std::vector<std::string>{".out.txt.valounari-unfinished", "out.txt"}));
+    }
     file.write("run");
     ASSERT_TRUE(file.commit()) << file.error();
   }
@@ -185,6 +214,136 @@ TEST_F(OutputFileTest, WavOverItsSizeLimitIsRefusedBeforeRendering) {
             path.string() + ": 24 h 00 min of sound, more than a WAV file holds (12 h 25 min)");
   EXPECT_EQ(slurp(path), "old sound");
   EXPECT_EQ(names(), std::vector<std::string>{"day.wav"});
+}
+
+TEST_F(OutputFileTest, EndingSignalLeavesTheOldFileAndNothingBesideIt) {
+  const fs::path path = dir_ / "sound.wav";
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+    for (OutputFile::Temporary kind : BothKinds) {
+      SCOPED_TRACE(std::string(strsignal(signal_number)) +
+                   (kind == BothKinds[0] ? " unnamed" : " hidden"));
+      std::ofstream(path) << "old sound";
+      const int status = in_child([&] {
+        OutputFile file(path.string(), kind);
+        file.write("half a sound");
+        file.flush();
+        raise(signal_number);
+      });
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), signal_number);
+      EXPECT_EQ(slurp(path), "old sound");
+      EXPECT_EQ(names(), std::vector<std::string>{"sound.wav"});
+    }
+  }
+}
+
+TEST_F(OutputFileTest, WhatNoHandlerCatchesIsFoundAndRemovedByTheNextWrite) {
+  const fs::path path = dir_ / "sound.wav";
+  std::ofstream(path) << "old sound";
+  const int status = in_child([&] {
+    OutputFile file(path.string(), OutputFile::Temporary::hidden);
+    file.write("half a sound");
+    file.flush();
+    raise(SIGKILL);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(names(), (std::vector<std::string>{".sound.wav.valounari-unfinished", "sound.wav"}));
+  for (OutputFile::Temporary kind : BothKinds) {
+    OutputFile file(path.string(), kind);
+    file.write("new sound");
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(slurp(path), "new sound");
+    EXPECT_EQ(names(), std::vector<std::string>{"sound.wav"});
+  }
+}
+
+TEST_F(OutputFileTest, TwoWritersOfOneFileEachKeepTheirOwnTemporary) {
+  const fs::path path = dir_ / "out.txt";
+  for (OutputFile::Temporary kind : BothKinds) {
+    OutputFile first(path.string(), kind), second(path.string(), kind);
+    first.write("first");
+    second.write("second");
+    ASSERT_TRUE(second.commit()) << second.error();
+    EXPECT_EQ(slurp(path), "second");
+    ASSERT_TRUE(first.commit()) << first.error();
+    EXPECT_EQ(slurp(path), "first");
+    EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
+  }
+}
+
+TEST_F(OutputFileTest, EveryLegalNameIsAccepted) {
+  for (std::size_t length : {248u, 254u, 255u}) {
+    for (OutputFile::Temporary kind : BothKinds) {
+      SCOPED_TRACE(length);
+      const fs::path path = dir_ / std::string(length, 'n');
+      OutputFile file(path.string(), kind);
+      file.write("long");
+      ASSERT_TRUE(file.commit()) << file.error();
+      EXPECT_EQ(slurp(path), "long");
+      EXPECT_EQ(names(), std::vector<std::string>{path.filename()});
+      fs::remove(path);
+    }
+  }
+  std::string error;
+  const fs::path too_long = dir_ / std::string(256, 'n');
+  EXPECT_FALSE(write_output_file(too_long.string(), "x", &error));
+  EXPECT_EQ(error, too_long.string() + ": File name too long");
+}
+
+TEST_F(OutputFileTest, DanglingLinkIsFollowed) {
+  const fs::path link = dir_ / "link.txt";
+  fs::create_symlink("target.txt", link);
+  std::string error;
+  ASSERT_TRUE(write_output_file(link.string(), "new", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(slurp(dir_ / "target.txt"), "new");
+}
+
+TEST_F(OutputFileTest, FileSizeLimitIsAFailedWriteNotASilentEnd) {
+  const fs::path path = dir_ / "big.wav";
+  std::ofstream(path) << "old sound";
+  const int status = in_child([&] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    const bool written = write_output_file(path.string(), std::string(100'000, 'x'), &error);
+    _exit(!written && error == path.string() + ": File too large" ? 0 : 1);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(slurp(path), "old sound");
+  EXPECT_EQ(names(), std::vector<std::string>{"big.wav"});
+}
+
+TEST_F(OutputFileTest, VisibleTemporaryKeepsWhatWasWrittenThroughACrash) {
+  const fs::path path = dir_ / "game.keys";
+  std::ofstream(path) << "old game";
+  const int status = in_child([&] {
+    OutputFile file(path.string(), OutputFile::Temporary::visible);
+    file.write("key Space\n");
+    file.flush();
+    raise(SIGKILL);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::string> left = names();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0], "game.keys");
+  EXPECT_EQ(left[1].rfind("game.keys.unfinished-", 0), 0u) << left[1];
+  EXPECT_EQ(slurp(path), "old game");
+  EXPECT_EQ(slurp(dir_ / left[1]), "key Space\n");
+}
+
+TEST_F(OutputFileTest, NewFileTakesOnlyAFreeName) {
+  const fs::path taken = dir_ / "shot.png", free_name = dir_ / "shot-2.png";
+  std::ofstream(taken) << "earlier shot";
+  OutputFile file(taken.string());
+  file.write("new shot");
+  EXPECT_FALSE(file.commit_as_new(taken.string()));
+  EXPECT_TRUE(file.ok()) << file.error();
+  ASSERT_TRUE(file.commit_as_new(free_name.string())) << file.error();
+  EXPECT_EQ(slurp(taken), "earlier shot");
+  EXPECT_EQ(slurp(free_name), "new shot");
+  EXPECT_EQ(names(), (std::vector<std::string>{"shot-2.png", "shot.png"}));
 }
 
 }  // namespace

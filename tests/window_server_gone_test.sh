@@ -16,8 +16,6 @@ for run in 1 2 3; do
   SDL_AUDIODRIVER=dummy "$program" >"$work/out" 2>"$work/err" </dev/null &
   game_pid=$!
   # The window is up and the title drawn (its circles take about 2.3 s): then the server goes.
-  # A server gone while the window is still being made is not covered: until the window exists
-  # there is no connection of its own to watch.
   if ! timeout 20 xdotool search --sync --name '^valounari' >/dev/null 2>&1; then
     fail "run $run: no window appeared: $(cat "$work/err")"
     finish "window server gone"
@@ -37,4 +35,28 @@ for run in 1 2 3; do
     fail "run $run: status $status after the X server went: $(cat "$work/err")"
   fi
 done
-finish "window server gone (three runs)"
+# The server gone while the window is still being made (SDL's connection is open, the window not
+# yet shown; --fullscreen takes longer): said, status 0, never Xlib's silent status 1.
+for case in 0.02: 0.02:--fullscreen 0.05:--fullscreen 0.08:--fullscreen; do
+  delay=${case%%:*}
+  flags=${case#*:}
+  rm -f "$work/display"
+  start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
+  # shellcheck disable=SC2086
+  SDL_AUDIODRIVER=dummy "$program" $flags >"$work/out" 2>"$work/err" </dev/null &
+  game_pid=$!
+  sleep "$delay"
+  kill "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  if ! ended_within "$game_pid"; then
+    fail "$case: still running 10 s after the X server went"
+    kill -KILL "$game_pid"
+  fi
+  wait "$game_pid"
+  status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] ||
+    fail "$case: status $status when the X server went early: '$(cat "$work/err")'"
+done
+finish "window server gone (three runs, and four while the window was being made)"

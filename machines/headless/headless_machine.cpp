@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/output/png_writer.h"
+#include "platform/output/png_file.h"
 #include "platform/pc_keyboard.h"
 
 namespace vl {
@@ -55,7 +55,7 @@ void HeadlessMachine::deliver(const KeyScript::Step& item) {
   if (item.kind == KeyScript::Kind::snap) {
     const std::string path(item.file);
     std::string error;
-    if (!write_png(path, picture(), &error))
+    if (!write_png(path, picture(), png_encoder_, &error))
       output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
     return;
   }

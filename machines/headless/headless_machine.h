@@ -9,6 +9,7 @@
 
 #include "platform/key_script/key_script.h"
 #include "platform/machine.h"
+#include "platform/output/png_file.h"
 #include "platform/speaker_change.h"
 
 namespace vl {
@@ -52,6 +53,9 @@ class HeadlessMachine final : public Machine {
   // screenshot or the screen text written after the run; a run that writes neither spares the
   // copy (75 fresh pages of memory).
   void set_keep_last_picture(bool keep) { keep_last_picture_ = keep; }
+  // What encodes the pictures of `snap` lines and the screenshot; without one they fail.
+  void set_png_encoder(PngEncoder encode) { png_encoder_ = encode; }
+  PngEncoder png_encoder() const { return png_encoder_; }
 
   // The picture shown now (while the display is on) or the last one before it was restored
   // (null then unless kept).
@@ -155,6 +159,7 @@ class HeadlessMachine final : public Machine {
   std::string printer_;
   std::map<std::string, std::string> environment_;
   std::vector<std::string> output_errors_;
+  PngEncoder png_encoder_ = nullptr;
   std::size_t wait_calls_ = 0;
 };
 

@@ -3,7 +3,7 @@
 #include "machines/headless/sound_outputs.h"
 #include "platform/cp437.h"
 #include "platform/output/output_file.h"
-#include "platform/output/png_writer.h"
+#include "platform/output/png_file.h"
 #include "platform/screen_text.h"
 
 namespace vl {
@@ -15,7 +15,8 @@ std::vector<std::string> write_outputs(const HeadlessMachine& machine, const Opt
     if (!written) errors.push_back(error);
   };
   const Frame& last = machine.picture();
-  if (!paths.screenshot.empty()) check(write_png(paths.screenshot, last, &error));
+  if (!paths.screenshot.empty())
+    check(write_png(paths.screenshot, last, machine.png_encoder(), &error));
   if (!paths.screen_text.empty())
     check(write_output_file(paths.screen_text, screen_text(last), &error));
   if (!paths.tone_log.empty()) check(write_tone_log(paths.tone_log, machine.speaker_log(), &error));

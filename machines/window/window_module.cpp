@@ -17,11 +17,12 @@ __attribute__((visibility("default"))) extern const char valounari_window_versio
 const char valounari_window_version[] = VL_VERSION;
 
 __attribute__((visibility("default"))) int valounari_window_run(const vl::Options& options,
+                                                                const vl::WindowHost& host,
                                                                 vl::WindowProgram program,
                                                                 void* context) {
   // Nothing may be thrown into the program, which may have a C++ run-time of its own.
   try {
-    return vl::run_in_window(options, program, context);
+    return vl::run_in_window(options, host, program, context);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "valounari: internal failure: %s\n", e.what());
   } catch (...) {

@@ -12,6 +12,7 @@ inline constexpr const char* WindowModuleFile = "valounari-window.so";
 inline constexpr const char* WindowEntryName = "valounari_window_run";
 inline constexpr const char* WindowVersionName = "valounari_window_version";
 
-using WindowEntry = int (*)(const Options& options, WindowProgram program, void* context);
+using WindowEntry = int (*)(const Options& options, const WindowHost& host, WindowProgram program,
+                            void* context);
 
 }  // namespace vl

@@ -1,57 +1,30 @@
 #include "platform/output/output_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/end_cleanup.h"
+#include "platform/end_signals.h"
 
 namespace vl {
 namespace {
 
-// The temporary file being written, for the signal handler: a signal that ends the program
-// must not leave it behind. One output is written at a time (the headless machine has one
-// thread), so one slot is enough. The handler may only use async-signal-safe calls: it
-// unlinks the name kept here and raises the signal again with its default action.
-char pending_temporary[PATH_MAX];
-volatile std::sig_atomic_t pending_armed = 0;
-
-extern "C" void remove_temporary_and_end(int signal_number) {
-  if (pending_armed) unlink(pending_temporary);
-  // SA_RESETHAND has put the default action back: the program ends by the signal as before.
-  raise(signal_number);
-}
-
-void install_signal_cleanup() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction old {};
-    if (sigaction(signal_number, nullptr, &old) != 0) continue;
-    // An ignored signal (nohup) or someone else's handler is left alone.
-    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) continue;
-    struct sigaction action {};
-    action.sa_handler = remove_temporary_and_end;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(signal_number, &action, nullptr);
-  }
-}
-
-void arm(const std::string& temporary) {
-  pending_armed = 0;
-  std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
-  pending_armed = 1;
-}
-
-void disarm() {
-  pending_armed = 0;
-}
+constexpr std::string_view HiddenSuffix = ".valounari-unfinished";
+constexpr std::string_view VisibleSuffix = ".unfinished-";
+// The longest name a directory entry may have, and what a temporary's name adds to the output's
+// ("." and the suffix, "-" and six characters): a name that is legal stays usable.
+constexpr std::size_t NameMax = 255;
+constexpr std::size_t BaseRoom = NameMax - 1 - HiddenSuffix.size() - 7;
 
 mode_t new_file_mode() {
   const mode_t mask = umask(0);
@@ -71,49 +44,158 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Where `path` leads through its symbolic links, also when the last one points to nothing yet.
+std::string follow_links(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char to[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), to, sizeof to - 1);
+    if (n <= 0) break;
+    const std::string link(to, static_cast<std::size_t>(n));
+    path = link.front() == '/' ? link : directory_of(path) + "/" + link;
+  }
+  return path;
+}
+
+// "-" and six characters that no other name made by this process at this time has.
+std::string unique_suffix() {
+  static unsigned counter = 0;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long value = static_cast<unsigned long long>(getpid()) * 2654435761u ^
+                             static_cast<unsigned long long>(now.tv_nsec) ^ (++counter * 40503u);
+  static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix = "-";
+  for (int i = 0; i < 6; ++i, value /= 36) suffix += Digits[value % 36];
+  return suffix;
+}
+
+// The ending signals held back while a temporary gets its name and is recorded for the end
+// clean-up, so that a signal never finds a name that is not yet recorded.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : EndingSignals) sigaddset(&set, signal_number);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Whether the temporary `name` was left by a run that is gone: the file's writer holds a lock
+// on it while it lives. If so it is removed, still locked, so that no one else takes it meanwhile.
+bool remove_if_abandoned(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st {};
+  bool abandoned = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                   flock(fd, LOCK_EX | LOCK_NB) == 0;
+  // A file without permissions is one being made this very moment (see open_named), unless
+  // it is old: its maker ended before it could lock it.
+  if (abandoned && (st.st_mode & 07777) == 0 && std::time(nullptr) - st.st_ctime < 60)
+    abandoned = false;
+  if (abandoned) abandoned = unlink(name.c_str()) == 0 || errno == ENOENT;
+  close(fd);
+  return abandoned;
+}
+
+bool unnamed_files_can_be_linked() {
+  // linkat gives an unnamed file its name through /proc without privileges.
+  static const bool proc = access("/proc/self/fd", X_OK) == 0;
+  return proc;
+}
+
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), target_(path_) {
+OutputFile::OutputFile(std::string path, Temporary temporary)
+    : path_(std::move(path)), target_(follow_links(path_)), kind_(temporary) {
   struct stat st {};
-  const bool exists = stat(path_.c_str(), &st) == 0;
+  const bool exists = stat(target_.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a pipe has no old contents to keep and cannot be replaced by renaming.
+    in_place_ = true;
     file_ = std::fopen(path_.c_str(), "wb");
     if (file_ == nullptr) fail_errno();
     return;
   }
-  if (exists) {
-    // A file the user may not write stays refused, as writing it in place would be.
-    if (access(path_.c_str(), W_OK) != 0) {
+  // A file the user may not write stays refused, as writing it in place would be.
+  if (exists && access(target_.c_str(), W_OK) != 0) {
+    fail_errno();
+    return;
+  }
+  const mode_t mode = exists ? (st.st_mode & 07777) : new_file_mode();
+  const std::string directory = directory_of(target_);
+  if (kind_ == Temporary::unnamed) open_unnamed(directory, mode);
+  if (file_ == nullptr && ok()) open_named(directory, base_name_of(target_), mode);
+}
+
+void OutputFile::open_unnamed(const std::string& directory, unsigned mode) {
+#ifdef O_TMPFILE
+  if (!unnamed_files_can_be_linked()) return;
+  const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  // Any failure (a file system without it, or the directory's own fault) goes the named way,
+  // which reports the directory's fault as it always did.
+  if (fd < 0) return;
+  // The lock tells a later run that the name this file gets at commit() is in use.
+  flock(fd, LOCK_EX | LOCK_NB);
+  fchmod(fd, mode);
+  file_ = fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    close(fd);
+    return;
+  }
+  unnamed_ = true;
+#else
+  static_cast<void>(directory);
+  static_cast<void>(mode);
+#endif
+}
+
+void OutputFile::open_named(const std::string& directory, const std::string& base, unsigned mode) {
+  const std::string room = base.substr(0, BaseRoom);
+  int fd = -1;
+  if (kind_ == Temporary::visible) {
+    // Kept by a crash: not recorded for the end clean-up and never taken over by a later run.
+    std::string name = directory + "/" + room + std::string(VisibleSuffix) + "XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
       fail_errno();
       return;
     }
-    // Through a symbolic link the file it points to is replaced, not the link.
-    if (char* real = realpath(path_.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
+    temporary_ = name;
+  } else {
+    const SignalsHeld held;
+    const std::string fixed = directory + "/." + room + std::string(HiddenSuffix);
+    // Made without permissions, locked, and only then given its mode: a later run never takes
+    // a file whose maker is still there.
+    bool taken = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      fd = open(fixed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+      taken = fd < 0 && errno == EEXIST;
+      if (!taken || !remove_if_abandoned(fixed)) break;
     }
+    std::string name = fixed;
+    if (taken) {
+      // Another run writes the same file right now: a name of this run's own.
+      name = fixed + "-XXXXXX";
+      fd = mkostemp(name.data(), O_CLOEXEC);
+    }
+    if (fd < 0) {
+      fail_errno();
+      return;
+    }
+    flock(fd, LOCK_EX | LOCK_NB);
+    temporary_ = name;
+    cleanup_slot_ = end_cleanup().add(temporary_);
   }
-  temporary_ = directory_of(target_) + "/." + base_name_of(target_) + ".XXXXXX";
-  if (temporary_.size() >= sizeof pending_temporary) {
-    errno = ENAMETOOLONG;
-    temporary_.clear();
-    fail_errno();
-    return;
-  }
-  install_signal_cleanup();
-  // Armed before the file exists: the name is filled in by mkstemp before it creates the file.
-  arm(temporary_);
-  const int fd = mkstemp(pending_temporary);
-  if (fd < 0) {
-    disarm();
-    temporary_.clear();
-    fail_errno();
-    return;
-  }
-  temporary_ = pending_temporary;
-  // mkstemp makes the file private; the output gets the old file's mode, or the usual one.
-  fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode());
+  fchmod(fd, mode);
   file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
     fail_errno();
@@ -131,7 +213,8 @@ OutputFile::~OutputFile() {
 void OutputFile::discard() {
   if (temporary_.empty()) return;
   unlink(temporary_.c_str());
-  disarm();
+  end_cleanup().remove(cleanup_slot_);
+  cleanup_slot_ = -1;
   temporary_.clear();
 }
 
@@ -149,20 +232,84 @@ bool OutputFile::write(const void* data, std::size_t size) {
   return ok();
 }
 
+bool OutputFile::flush() {
+  if (!ok() || file_ == nullptr) return false;
+  if (std::fflush(file_) != 0) fail_errno();
+  return ok();
+}
+
+bool OutputFile::rewind() {
+  if (!ok() || file_ == nullptr || in_place_) return false;
+  if (std::fflush(file_) != 0 || ftruncate(fileno(file_), 0) != 0 ||
+      std::fseek(file_, 0, SEEK_SET) != 0)
+    fail_errno();
+  return ok();
+}
+
 bool OutputFile::commit() {
   if (file_ != nullptr) {
     if (std::fflush(file_) != 0 || std::ferror(file_)) fail_errno();
+    if (ok() && unnamed_) {
+      // The unnamed file gets the temporary's name only for the moment of the rename.
+      const SignalsHeld held;
+      const std::string fixed = directory_of(target_) + "/." +
+                                base_name_of(target_).substr(0, BaseRoom) +
+                                std::string(HiddenSuffix);
+      const std::string from = "/proc/self/fd/" + std::to_string(fileno(file_));
+      std::string name = fixed;
+      auto link_as = [&](const std::string& as) {
+        return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, as.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                            : errno;
+      };
+      int code = link_as(name);
+      if (code == EEXIST && remove_if_abandoned(fixed)) code = link_as(name);
+      for (int attempt = 0; code == EEXIST && attempt < 100; ++attempt) {
+        name = fixed + unique_suffix();
+        code = link_as(name);
+      }
+      const int linked = code;
+      errno = code;
+      if (linked == 0) {
+        temporary_ = name;
+        cleanup_slot_ = end_cleanup().add(temporary_);
+      } else {
+        fail_errno();
+      }
+    }
     if (std::fclose(file_) != 0) fail_errno();
     file_ = nullptr;
   }
   if (ok() && !temporary_.empty()) {
+    const SignalsHeld held;
     if (std::rename(temporary_.c_str(), target_.c_str()) == 0) {
-      disarm();
+      end_cleanup().remove(cleanup_slot_);
+      cleanup_slot_ = -1;
       temporary_.clear();
     } else {
       fail_errno();
     }
   }
+  discard();
+  return ok();
+}
+
+bool OutputFile::commit_as_new(const std::string& path) {
+  if (!ok() || file_ == nullptr || in_place_) return false;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) {
+    fail_errno();
+    return false;
+  }
+  // A hard link takes the name only if it is free.
+  const int linked =
+      unnamed_ ? linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fileno(file_))).c_str(),
+                        AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
+               : link(temporary_.c_str(), path.c_str());
+  if (linked != 0) {
+    if (errno != EEXIST && error_.empty()) error_ = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (std::fclose(file_) != 0 && error_.empty()) error_ = path + ": " + std::strerror(errno);
+  file_ = nullptr;
   discard();
   return ok();
 }

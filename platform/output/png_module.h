@@ -1,21 +1,17 @@
-// The PNG writer's shared module (valounari-png.so): the program opens it only when it writes a
+// The PNG encoder's shared module (valounari-png.so): the program opens it only when it writes a
 // picture, so that a run that writes none never loads libpng and zlib. Its one entry point is
-// write_png; the version guards against a module left over from another build. The tests, the
-// fuzzers and the window link the writer itself.
-//
-// The program may carry a C++ run-time of its own, so the entry point throws nothing and hands
-// over nothing to free: on failure *error points to the module's message, which stays as it is
-// until the thread's next call.
+// the encoder (a PngEncoder, which throws nothing and hands over nothing to free: the program
+// may carry a C++ run-time of its own); it writes no file, the program does
+// (platform/output/png_file.h). The version guards against a module left over from another
+// build.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/output/png_file.h"
 
 namespace vl {
 
 inline constexpr const char* PngModuleFile = "valounari-png.so";
-inline constexpr const char* PngEntryName = "valounari_png_write";
+inline constexpr const char* PngEntryName = "valounari_png_encode";
 inline constexpr const char* PngVersionName = "valounari_png_version";
-
-using PngEntry = bool (*)(const char* path, const Frame& frame, const char** error) noexcept;
 
 }  // namespace vl

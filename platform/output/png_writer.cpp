@@ -2,43 +2,65 @@
 
 #include <png.h>
 
+#include <exception>
+#include <string>
 #include <vector>
-
-#include "platform/output/output_file.h"
 
 namespace vl {
 namespace {
 
+struct Encoding {
+  std::string* png;
+  std::string* error;
+};
+
 void on_png_error(png_structp png, png_const_charp message) {
-  auto* file = static_cast<OutputFile*>(png_get_error_ptr(png));
-  file->fail(message);
+  auto* encoding = static_cast<Encoding*>(png_get_error_ptr(png));
+  if (encoding->error->empty()) *encoding->error = message;
   png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
 void on_png_write(png_structp png, png_bytep data, png_size_t size) {
-  auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
-  if (!file->write(data, size)) png_error(png, "write failed");
+  auto* encoding = static_cast<Encoding*>(png_get_io_ptr(png));
+  encoding->png->append(reinterpret_cast<const char*>(data), size);
 }
 
 void on_png_flush(png_structp) {}
 
+bool encode_into(const Frame& frame, std::string* png_bytes, std::string* error);
+
 }  // namespace
 
-bool write_png(const std::string& path, const Frame& frame, std::string* error) {
-  OutputFile file(path);
-  if (!file.ok()) {
-    if (error) *error = file.error();
-    return false;
+bool encode_png(const Frame& frame, const unsigned char** png, std::size_t* size,
+                const char** error) noexcept {
+  thread_local std::string bytes, message;
+  try {
+    if (encode_into(frame, &bytes, &message)) {
+      *png = reinterpret_cast<const unsigned char*>(bytes.data());
+      *size = bytes.size();
+      return true;
+    }
+  } catch (const std::exception& e) {
+    message = e.what();
   }
+  *error = message.empty() ? "the PNG writer failed" : message.c_str();
+  return false;
+}
+
+namespace {
+
+bool encode_into(const Frame& frame, std::string* png_bytes, std::string* error) {
+  png_bytes->clear();
+  error->clear();
+  Encoding encoding{png_bytes, error};
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, on_png_error, on_png_warning);
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    file.fail("out of memory");
-    if (error) *error = file.error();
+    *error = "out of memory";
     return false;
   }
   // Built before setjmp so that no object with a destructor is skipped by the jump.
@@ -54,20 +76,17 @@ bool write_png(const std::string& path, const Frame& frame, std::string* error) 
 
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    if (error) *error = file.error();
-    return false;  // the temporary file goes with `file`
+    png_bytes->clear();
+    return false;
   }
-  png_set_write_fn(png, &file, on_png_write, on_png_flush);
+  png_set_write_fn(png, &encoding, on_png_write, on_png_flush);
   png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (!file.commit()) {
-    if (error) *error = file.error();
-    return false;
-  }
   return true;
 }
 
+}  // namespace
 }  // namespace vl

@@ -2,6 +2,7 @@
 #include "machines/window/core/host_console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -40,6 +41,29 @@ TEST(HostConsole, PrinterCopyIsAppendedAndAnUnusedCopyTouchesNothing) {
             "an earlier copy\nd\xC3\xA9"
             "but\r\nfin\r\n");
   std::remove(path.c_str());
+}
+
+TEST(HostConsole, PrinterCopyThatCannotBeWrittenIsReportedNotLost) {
+  struct Case {
+    std::string path, reason;
+  };
+  const Case cases[] = {
+      {"/dev/full", "No space left on device"},
+      {testing::TempDir(), "Is a directory"},
+      {"/nonexistent-dir/printer.txt", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.path == "/dev/full" && access("/dev/full", W_OK) != 0) continue;
+    HostConsole console(c.path);
+    EXPECT_EQ(console.printer_error(), "");
+    testing::internal::CaptureStderr();
+    console.print("ligne\r\n");
+    console.print("encore\r\n");  // dropped, and not said twice
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(console.printer_error(), c.path + ": " + c.reason);
+    EXPECT_EQ(said, "valounari: " + c.path + ": " + c.reason + "\n");
+  }
 }
 
 }  // namespace

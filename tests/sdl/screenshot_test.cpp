@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/output/png_writer.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vl {
@@ -52,13 +53,13 @@ TEST_F(ScreenshotTest, EachSaveIsANewFileAndNoneIsOverwritten) {
   picture.palette[1] = Rgb6{0, 0, 42};
   picture.pixels[0] = 1;
   std::string error;
-  const std::string first = save_screenshot(picture, folder.string(), &error);
+  const std::string first = save_screenshot(picture, folder.string(), encode_png, &error);
   ASSERT_FALSE(first.empty()) << error;
   EXPECT_EQ(slurp(first).substr(1, 3), "PNG");
   // Whatever holds the next names stays as it is.
   const std::string stem = first.substr(0, first.size() - 4);
   std::ofstream(stem + "-2.png") << "a picture of the player's";
-  const std::string second = save_screenshot(picture, folder.string(), &error);
+  const std::string second = save_screenshot(picture, folder.string(), encode_png, &error);
   ASSERT_FALSE(second.empty()) << error;
   EXPECT_NE(second, first);
   EXPECT_EQ(slurp(stem + "-2.png"), "a picture of the player's");
@@ -69,7 +70,7 @@ TEST_F(ScreenshotTest, EachSaveIsANewFileAndNoneIsOverwritten) {
 
 TEST(Screenshot, AFolderThatCannotBeMadeSaysWhy) {
   std::string error;
-  EXPECT_EQ(save_screenshot(Picture{}, "/proc/no/such", &error), "");
+  EXPECT_EQ(save_screenshot(Picture{}, "/proc/no/such", encode_png, &error), "");
   EXPECT_NE(error.find("/proc/no"), std::string::npos) << error;
 }
 

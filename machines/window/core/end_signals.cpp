@@ -5,16 +5,13 @@
 
 #include <utility>
 
+#include "platform/end_signals.h"
+
 namespace vl {
 namespace {
 
 sigset_t end_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
+  return close_signal_set();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// SIGINT, SIGTERM and SIGHUP end the window's program as closing the window does: the normal
+// The close signals (SIGINT, SIGTERM, SIGHUP: platform/end_signals.h) end the window's program
+// as closing the window does: the normal
 // end, status 0. The signals are blocked in every thread from the program's start (before SDL
 // and its threads exist, see block_end_signals) and one thread takes them with sigwait, so no
 // handler ever runs inside another thread's work and none can come too early to be seen.
@@ -10,7 +11,7 @@
 
 namespace vl {
 
-// Blocks the three signals in the calling thread and in every thread it starts afterwards.
+// Blocks the close signals in the calling thread and in every thread it starts afterwards.
 // Call it before anything starts a thread; a signal that comes meanwhile waits, pending.
 void block_end_signals();
 

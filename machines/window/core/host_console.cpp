@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/cp437.h"
+#include "platform/output/output_file.h"
 
 namespace vl {
 
@@ -16,10 +17,6 @@ HostConsole::HostConsole(std::string printer_path)
     : printer_path_(std::move(printer_path)),
       redirected_(is_file_or_pipe(0) || is_file_or_pipe(1)) {}
 
-HostConsole::~HostConsole() {
-  if (printer_ != nullptr) std::fclose(printer_);
-}
-
 void HostConsole::write(std::string_view cp437) {
   const std::string utf8 = console_text_to_utf8(cp437);
   // A closed or full standard output loses the text but must not stop the program.
@@ -27,20 +24,16 @@ void HostConsole::write(std::string_view cp437) {
 }
 
 void HostConsole::print(std::string_view cp437) {
-  if (printer_path_.empty() || printer_failed_) return;
-  if (printer_ == nullptr) {
-    printer_ = std::fopen(printer_path_.c_str(), "ab");
-    if (printer_ == nullptr) {
-      // Like a printer that is off: the copy is lost, the game goes on.
-      std::perror(("valounari: printer " + printer_path_).c_str());
-      printer_failed_ = true;
-      return;
-    }
-  }
-  // A file is read on this host, so it gets UTF-8 like the console.
-  const std::string utf8 = console_text_to_utf8(cp437);
-  std::fwrite(utf8.data(), 1, utf8.size(), printer_);
-  std::fflush(printer_);
+  if (printer_path_.empty() || !printer_error_.empty()) return;
+  // A file is read on this host, so it gets UTF-8 like the console. Each piece is added whole
+  // or not at all, as the headless machine adds its copy.
+  std::string error;
+  if (append_output_file(printer_path_, console_text_to_utf8(cp437), &error)) return;
+  // Like a printer that is off: the copy is lost from here on and the game goes on; the player
+  // is told now, and the program's status says it at the end.
+  printer_error_ = error;
+  const std::string line = "valounari: " + error + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace vl

@@ -11,7 +11,6 @@ namespace vl {
 class HostConsole {
  public:
   explicit HostConsole(std::string printer_path);
-  ~HostConsole();
   HostConsole(const HostConsole&) = delete;
   HostConsole& operator=(const HostConsole&) = delete;
 
@@ -19,13 +18,15 @@ class HostConsole {
   void write(std::string_view cp437);
   // Standard input or output is a file or a pipe (not a terminal, /dev/null or a socket).
   bool redirected() const { return redirected_; }
-  // To the printer file as UTF-8, if one was named (appended to: no earlier copy is lost).
+  // To the printer file as UTF-8, if one was named (appended to: no earlier copy is lost). A
+  // write that fails is said on standard error; the copies after it are dropped.
   void print(std::string_view cp437);
+  // "path: reason" of the write that failed, or empty.
+  const std::string& printer_error() const { return printer_error_; }
 
  private:
   std::string printer_path_;
-  std::FILE* printer_ = nullptr;
-  bool printer_failed_ = false;
+  std::string printer_error_;
   bool redirected_ = false;
 };
 

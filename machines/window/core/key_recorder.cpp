@@ -1,42 +1,48 @@
 #include "machines/window/core/key_recorder.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "platform/key_script/key_script_writer.h"
 
 namespace vl {
+namespace {
 
-KeyRecorder::~KeyRecorder() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    std::remove(temporary_.c_str());
-  }
-}
+constexpr std::string_view RecordingHeader =
+    "# Recorded by valounari --record; replay with: valounari --headless --keys FILE\n";
+
+}  // namespace
+
+KeyRecorder::KeyRecorder(std::string path) : path_(std::move(path)) {}
+
+KeyRecorder::~KeyRecorder() = default;
 
 bool KeyRecorder::open(std::string* error) {
-  std::string name = path_ + ".XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd >= 0) {
-    // The file gets the mode any new file would, not mkstemp's private one.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+  // A name of its own beside the file, kept by a crash with what was played so far; the old
+  // recording stays until the game ends.
+  file_ = std::make_unique<OutputFile>(path_, OutputFile::Temporary::visible);
+  file_->write(RecordingHeader);
+  if (file_->flush()) return true;
+  if (error != nullptr) *error = file_->error();
+  file_.reset();
+  return false;
+}
+
+void KeyRecorder::add_line(MachineTime at, std::string line) {
+  // In the order the lines come, each written at once: sorted again at the end (two threads
+  // add lines, each in its own time order).
+  if (file_ != nullptr) {
+    std::string text;
+    if (at > written_until_) text = wait_line(at - written_until_) + "\n";
+    written_until_ = std::max(written_until_, at);
+    if (!line.empty()) text += line + "\n";
+    if (!text.empty() && file_->write(text)) file_->flush();
   }
-  if (fd < 0 || (file_ = fdopen(fd, "wb")) == nullptr) {
-    if (error != nullptr) *error = path_ + ": " + std::strerror(errno);
-    if (fd >= 0) {
-      close(fd);
-      std::remove(name.c_str());
-    }
-    return false;
-  }
-  temporary_ = name;
-  return true;
+  lines_.emplace_back(at, std::move(line));
 }
 
 void KeyRecorder::key_down(MachineTime at, const KeyEvent& event, bool swallowed,
@@ -50,7 +56,7 @@ void KeyRecorder::key_down(MachineTime at, const KeyEvent& event, bool swallowed
     in_queue_.push_back(handler_key ? std::string() : line);
     if (!handler_key) return;
   }
-  if (!line.empty()) lines_.emplace_back(at, std::move(line));
+  if (!line.empty()) add_line(at, std::move(line));
 }
 
 void KeyRecorder::refused() {
@@ -63,7 +69,7 @@ void KeyRecorder::popped(MachineTime at) {
   if (in_queue_.empty()) return;
   std::string line = std::move(in_queue_.front());
   in_queue_.pop_front();
-  if (!line.empty()) lines_.emplace_back(at, std::move(line));
+  if (!line.empty()) add_line(at, std::move(line));
 }
 
 void KeyRecorder::cleared(int count) {
@@ -73,36 +79,43 @@ void KeyRecorder::cleared(int count) {
 
 void KeyRecorder::closed(MachineTime at) {
   std::lock_guard lock(mutex_);
-  lines_.emplace_back(at, std::string());
+  add_line(at, std::string());
+}
+
+void KeyRecorder::note_redirected() {
+  std::lock_guard lock(mutex_);
+  if (redirected_) return;
+  redirected_ = true;
+  // Told before the first key: the line goes right after the header.
+  if (file_ != nullptr && file_->write("redirected\n")) file_->flush();
 }
 
 bool KeyRecorder::finish(std::string* error) {
   if (file_ == nullptr) return true;
-  std::string text =
-      "# Recorded by valounari --record; replay with: valounari --headless --keys FILE\n";
-  if (redirected_) text += "redirected\n";
   {
     std::lock_guard lock(mutex_);
-    // Two threads add lines, each in its own time order.
-    std::stable_sort(lines_.begin(), lines_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    MachineTime last{};
-    for (const auto& [at, line] : lines_) {
-      if (at > last) text += wait_line(at - last) + "\n";
-      last = std::max(last, at);
-      if (!line.empty()) text += line + "\n";
+    const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(lines_.begin(), lines_.end(), earlier) && file_->rewind()) {
+      std::stable_sort(lines_.begin(), lines_.end(), earlier);
+      std::string text(RecordingHeader);
+      if (redirected_) text += "redirected\n";
+      MachineTime last{};
+      for (const auto& [at, line] : lines_) {
+        if (at > last) text += wait_line(at - last) + "\n";
+        last = std::max(last, at);
+        if (!line.empty()) text += line + "\n";
+      }
+      file_->write(text);
     }
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
-                       std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-  const int write_errno = errno;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (written && closed && std::rename(temporary_.c_str(), path_.c_str()) == 0) return true;
-  if (error != nullptr)
-    *error = path_ + ": " + std::strerror(written && closed ? errno : write_errno);
-  std::remove(temporary_.c_str());
-  return false;
+  // On the disk before it takes the old recording's place.
+  if (file_->flush() && file_->stream() != nullptr && fsync(fileno(file_->stream())) != 0 &&
+      errno != EINVAL)
+    file_->fail(std::strerror(errno));
+  const bool done = file_->commit();
+  if (!done && error != nullptr) *error = file_->error();
+  file_.reset();
+  return done;
 }
 
 }  // namespace vl

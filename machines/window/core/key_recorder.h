@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,18 +17,20 @@
 
 #include "platform/key_queue.h"
 #include "platform/machine.h"
+#include "platform/output/output_file.h"
 
 namespace vl {
 
 class KeyRecorder {
  public:
-  explicit KeyRecorder(std::string path) : path_(std::move(path)) {}
+  explicit KeyRecorder(std::string path);
   ~KeyRecorder();
   KeyRecorder(const KeyRecorder&) = delete;
   KeyRecorder& operator=(const KeyRecorder&) = delete;
 
   // Makes the file's temporary beside it, so that a file that cannot be written is known before
-  // the game starts. False with "path: reason" in `error`, when given.
+  // the game starts. The keys go to it as they are played, each line flushed at once, so that a
+  // crash keeps what was played in "FILE.unfinished-XXXXXX". False with "path: reason".
   bool open(std::string* error);
   // A key went down at `at`: whether the handler swallowed it, and what it puts into the queue.
   // Call it before the key goes into the queue; a key the queue then refuses is taken back
@@ -42,20 +45,21 @@ class KeyRecorder {
   void popped(MachineTime at);
   void cleared(int count);
   // The program counts its standard output as redirected (it leaves out its key prompt): the
-  // script says so, for the replay to count it so too. Before finish().
-  void note_redirected() { redirected_ = true; }
+  // script says so, for the replay to count it so too. Before the first key.
+  void note_redirected();
   // The player closed the window at `at`: the script lasts until then.
   void closed(MachineTime at);
-  // Writes the script whole and puts it in place of the file. False with "path: reason" in
-  // `error`, when given.
+  // Puts the script in place of the file (in time order). False with "path: reason".
   bool finish(std::string* error);
 
  private:
+  void add_line(MachineTime at, std::string line);
+
   std::string path_;
-  std::string temporary_;
-  std::FILE* file_ = nullptr;
   bool redirected_ = false;
   std::mutex mutex_;  // the rest
+  std::unique_ptr<OutputFile> file_;
+  MachineTime written_until_{};
   std::vector<std::pair<MachineTime, std::string>> lines_;
   std::deque<std::string> in_queue_;  // the lines of the keys in the queue, oldest first
 };

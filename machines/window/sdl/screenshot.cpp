@@ -11,7 +11,7 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/output/png_writer.h"
+#include "platform/output/output_file.h"
 
 namespace vl {
 namespace {
@@ -45,7 +45,8 @@ std::string pictures_folder() {
   return (home.empty() ? std::string(".") : home) + "/Pictures";
 }
 
-std::string save_screenshot(const Picture& picture, const std::string& folder, std::string* error) {
+std::string save_screenshot(const Picture& picture, const std::string& folder, PngEncoder encode,
+                            std::string* error) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   if (made) {
@@ -55,6 +56,13 @@ std::string save_screenshot(const Picture& picture, const std::string& folder, s
   auto frame = std::make_unique<Frame>();
   frame->pixels = picture.pixels;
   frame->palette = picture.palette;
+  const unsigned char* png = nullptr;
+  std::size_t size = 0;
+  const char* reason = nullptr;
+  if (encode == nullptr || !encode(*frame, &png, &size, &reason)) {
+    *error = reason != nullptr ? reason : "no PNG writer";
+    return "";
+  }
 
   char stamp[32] = "";
   const std::time_t now = std::time(nullptr);
@@ -62,22 +70,15 @@ std::string save_screenshot(const Picture& picture, const std::string& folder, s
   localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
   const std::string base = folder + "/valounari-" + stamp;
-  const std::string part = base + ".png.part";
-  if (!write_png(part, *frame, error)) return "";
-  // A hard link takes the name only if it is free, so an existing file is never replaced.
-  for (int n = 1; n < 1000; ++n) {
+  // The temporary is this save's own (unnamed, or named uniquely): saves from several windows
+  // at once never meet before each has found a free name of its own.
+  OutputFile file(base + ".png");
+  file.write(png, size);
+  for (int n = 1; n < 1000 && file.ok(); ++n) {
     const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
-    if (link(part.c_str(), path.c_str()) == 0) {
-      unlink(part.c_str());
-      return path;
-    }
-    if (errno != EEXIST) {
-      *error = path + ": " + std::strerror(errno);
-      break;
-    }
+    if (file.commit_as_new(path)) return path;
   }
-  if (error->empty()) *error = base + ".png: every name is taken";
-  unlink(part.c_str());
+  *error = file.ok() ? base + ".png: every name is taken" : file.error();
   return "";
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "machines/window/sdl/window_view.h"
+#include "platform/output/png_file.h"
 
 namespace vl {
 
@@ -13,7 +14,9 @@ std::string pictures_folder();
 
 // Writes `picture` to a new file in `folder` (made if missing) named after the local date and
 // time, valounari-YYYY-MM-DD-HHMMSS.png, with -2, -3... when that name is taken: no file is ever
-// overwritten. Returns the file's path, or empty with "path: reason" in `error`.
-std::string save_screenshot(const Picture& picture, const std::string& folder, std::string* error);
+// overwritten. `encode` makes the PNG. Returns the file's path, or empty with "path: reason"
+// (or the encoder's reason) in `error`.
+std::string save_screenshot(const Picture& picture, const std::string& folder, PngEncoder encode,
+                            std::string* error);
 
 }  // namespace vl

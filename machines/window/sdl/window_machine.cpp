@@ -45,7 +45,7 @@
 #include "machines/window/sdl/x11_watch.h"
 #include "platform/delay_deadline.h"
 #include "platform/exit_status.h"
-#include "platform/output/png_writer.h"
+#include "platform/output/png_file.h"
 #include "platform/pc_codes.h"
 #include "platform/pc_keyboard.h"
 #include "platform/program_title.h"
@@ -69,9 +69,10 @@ constexpr int GamepadPollMs = 8;
 class WindowMachine final : public WindowPort, private KeyQueueObserver {
  public:
   // `replay`: the script of --replay, or null.
-  WindowMachine(const Options& options, bool video_ok, bool events_ok, KeyRecorder* recorder,
-                const KeyScript* replay)
+  WindowMachine(const Options& options, PngEncoder encode_png, bool video_ok, bool events_ok,
+                KeyRecorder* recorder, const KeyScript* replay)
       : options_(options),
+        encode_png_(encode_png),
         recorder_(recorder),
         video_ok_(video_ok),
         events_ok_(events_ok),
@@ -129,6 +130,8 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   }
   void bell() noexcept override { clock_.change(SpeakerChange::Kind::bell); }
   void printer_write(std::string_view cp437) noexcept override { console_.print(cp437); }
+  // A printer copy that could not be written, as the headless machine reports it: status 2.
+  bool printer_failed() const { return !console_.printer_error().empty(); }
   void show_program_state(bool held, bool printer_echo) noexcept override {
     const int bits = (held ? 1 : 0) | (printer_echo ? 2 : 0);
     int old = state_.load();
@@ -190,6 +193,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   void replay_key(const KeyEvent& event);
 
   const Options options_;
+  const PngEncoder encode_png_;
   KeyRecorder* const recorder_;  // null without --record
   const bool video_ok_;
   const bool events_ok_;
@@ -316,7 +320,7 @@ void WindowMachine::replay_step(const KeyScript::Step& step) {
                          : kept_frame_           ? *kept_frame_
                                                  : blank;
     std::string error;
-    if (!write_png(std::string(step.file), frame, &error))
+    if (!write_png(std::string(step.file), frame, encode_png_, &error))
       snap_errors_.push_back("line " + std::to_string(step.line) + ": " + error);
     return;
   }
@@ -558,7 +562,7 @@ void WindowMachine::main_loop() {
 
 void WindowMachine::save_picture() {
   std::string error;
-  const std::string path = save_screenshot(*picture_, pictures_folder(), &error);
+  const std::string path = save_screenshot(*picture_, pictures_folder(), encode_png_, &error);
   if (path.empty()) {
     std::fprintf(stderr, "valounari: no screenshot: %s\n", error.c_str());
   } else {
@@ -588,7 +592,9 @@ void WindowMachine::keep_picture_until_key() {
 
 }  // namespace
 
-int run_in_window(const Options& options, WindowProgram program, void* context) {
+int run_in_window(const Options& options, const WindowHost& host, WindowProgram program,
+                  void* context) {
+  if (host.cleanup != nullptr) share_end_cleanup(*host.cleanup);
   std::optional<KeyScript> replay;
   if (!options.replay.empty()) {
     std::string error;
@@ -617,7 +623,7 @@ int run_in_window(const Options& options, WindowProgram program, void* context) 
 
   int status = GameEndStatus;
   {
-    WindowMachine machine(options, video_ok, events_ok, recorder.get(),
+    WindowMachine machine(options, host.encode_png, video_ok, events_ok, recorder.get(),
                           replay ? &*replay : nullptr);
     const EndSignals signals([&machine] { machine.signal_close(); });
     if (recorder && machine.console_redirected()) recorder->note_redirected();
@@ -634,6 +640,7 @@ int run_in_window(const Options& options, WindowProgram program, void* context) 
     for (const std::string& error : machine.snap_errors())
       std::fprintf(stderr, "valounari: %s\n", error.c_str());
     if (!machine.snap_errors().empty()) status = 2;
+    if (machine.printer_failed() && status == 0) status = 2;
   }
   if (recorder) {
     std::string error;

@@ -1,9 +1,13 @@
 #include "machines/window/sdl/x11_watch.h"
 
+#include "platform/end_cleanup.h"
+
 #if VL_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #endif
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -37,14 +41,24 @@ int on_x_error(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-// Returning is allowed (libX11 1.7 and later) once the exit handler below returns too: Xlib then
-// marks the connection broken and fails every later call on it at once.
-int on_io_error(Display*) {
-  window_gone.store(true);
-  return 0;
-}
-
 void on_io_error_exit(Display*, void*) {}
+
+// Returning is allowed (libX11 1.7 and later) once the exit handler below returns too: Xlib then
+// marks the connection broken and fails every later call on it at once. That handler belongs to
+// one connection and Xlib takes it before it calls this one, so on a connection it was not set
+// for (SDL's, lost while the window is still being made) Xlib ends the process next, with status
+// 1 and nothing said. The program ends here instead, as when there is no display: said, the
+// files being written cleaned up, status 0.
+int on_io_error(Display* display) {
+  window_gone.store(true);
+  if (display == watched_display) return 0;
+  std::fputs(watched_display == nullptr
+                 ? "valounari: the X server went away before the window showed\n"
+                 : "valounari: the X server went away\n",
+             stderr);
+  end_cleanup().run();
+  _exit(0);
+}
 #endif
 
 }  // namespace
