@@ -5,11 +5,13 @@
 #   vl_build_tool(NAME SOURCES file... [LIBRARIES target...] [BUILD_LINK flag...])
 # LIBRARIES are linked in a native build, BUILD_LINK (-lz, -lpng) in a cross one. Afterwards
 # ${NAME}_COMMAND is what a custom command runs and ${NAME}_DEPENDS what it depends on.
+# The sources' root: the web page's build, whose own source folder is machines/web, uses this too.
+get_filename_component(VL_TOOLS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 function(vl_build_tool name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;BUILD_LINK")
   if(NOT CMAKE_CROSSCOMPILING)
     add_executable(${name} ${arg_SOURCES})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} PRIVATE ${VL_TOOLS_ROOT})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
     set(${name}_COMMAND ${name} PARENT_SCOPE)
     set(${name}_DEPENDS ${name} PARENT_SCOPE)
@@ -24,7 +26,7 @@ function(vl_build_tool name)
     OUTPUT ${tool}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/build-tools
     COMMAND ${CMAKE_COMMAND} -E env --unset=CPATH --unset=LIBRARY_PATH
-            ${VL_BUILD_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${arg_SOURCES} ${arg_BUILD_LINK}
+            ${VL_BUILD_CXX} -std=c++20 -O2 -I${VL_TOOLS_ROOT} ${arg_SOURCES} ${arg_BUILD_LINK}
             -o ${tool}
     DEPENDS ${arg_SOURCES}
     COMMENT "Building ${name} for the build machine"

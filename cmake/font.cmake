@@ -1,5 +1,6 @@
 # The 8 x 16 PC font, generated at build time from the system's console fonts
-# (console-setup-linux's Uni2-VGA16, Unifont for the characters it lacks).
+# (console-setup-linux's Uni2-VGA16, Unifont for the characters it lacks), by a generator built
+# for the machine that runs the build. The program's build and the web page's both include this.
 set(VL_VGA_FONT /usr/share/consolefonts/Uni2-VGA16.psf.gz CACHE FILEPATH
     "8x16 PSF console font with a Unicode table")
 set(VL_UNIFONT_HEX /usr/share/unifont/unifont.hex CACHE FILEPATH "Unifont glyphs in .hex form")
@@ -14,8 +15,8 @@ endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/build_tool.cmake)
 vl_build_tool(make_font
-  SOURCES ${CMAKE_SOURCE_DIR}/tools/make_font.cpp ${CMAKE_SOURCE_DIR}/platform/cp437.cpp
-          ${CMAKE_SOURCE_DIR}/platform/utf8.cpp
+  SOURCES ${VL_TOOLS_ROOT}/tools/make_font.cpp ${VL_TOOLS_ROOT}/platform/cp437.cpp
+          ${VL_TOOLS_ROOT}/platform/utf8.cpp
   LIBRARIES ZLIB::ZLIB
   BUILD_LINK -lz)
 
@@ -28,5 +29,5 @@ add_custom_command(
   COMMENT "Generating the 8x16 font"
   VERBATIM)
 
-add_library(vl_font STATIC ${VL_FONT_SOURCE} ${CMAKE_SOURCE_DIR}/platform/font.h)
-target_include_directories(vl_font PUBLIC ${CMAKE_SOURCE_DIR})
+add_library(vl_font STATIC ${VL_FONT_SOURCE} ${VL_TOOLS_ROOT}/platform/font.h)
+target_include_directories(vl_font PUBLIC ${VL_TOOLS_ROOT})

@@ -192,8 +192,8 @@ TEST_F(ScreenTest, ClearScreenBlanksPictureAndTextButKeepsTheColour) {
   EXPECT_EQ(frame().palette[9].b, 63);
 }
 
-// A run of cells, drawn four at a time, is what drawing its cells one by one gives, over any
-// background and up to the row's last column.
+// A run of cells, its row colours added once, is what drawing its cells one by one gives, over
+// any background and up to the row's last column.
 TEST_F(ScreenTest, ARunOfGlyphsIsItsCellsDrawnOneByOne) {
   const std::string bytes = "Ab\x82 9\xDB\x01z~\xFF";
   test::World one_by_one;
@@ -394,8 +394,9 @@ TEST_F(ScreenTest, CirclesCrossingTheEdgeKeepTheirOnScreenPixels) {
   }
 }
 
-// A circle wholly on the screen is drawn by runs of pixels, one crossing the edge point by
-// point: the same circle shifted over the edge keeps exactly the pixels that stay on the screen.
+// A circle wholly on the screen is drawn with no clip test, one crossing the edge point by point
+// through the clip: the same circle shifted over the edge keeps exactly the pixels that stay on
+// the screen.
 TEST_F(ScreenTest, CirclesOnTheScreenAndOverTheEdgeHaveTheSamePixels) {
   for (int radius : {1, 2, 3, 5, 8, 13, 40, 57, 100, 171, 226, 239}) {
     SCOPED_TRACE(radius);

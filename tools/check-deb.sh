@@ -53,6 +53,8 @@ if command -v rpmbuild >/dev/null; then
     --define "_tmppath $scratch/rpm/tmp" "$root/valounari.spec" >"$scratch/rpm.log" 2>&1 ||
     { tail -40 "$scratch/rpm.log"; fail "rpmbuild"; }
   rpm=$(ls "$scratch/rpm/RPMS/"*/valounari-"$version"-*.rpm)
+  rpm -qp --requires "$rpm" 2>/dev/null | grep -q '^libstdc++' ||
+    fail "the rpm's program does not use the system's libstdc++"
   for file in /usr/bin/valounari /valounari/valounari-window.so /valounari/valounari-png.so \
       /usr/share/icons/hicolor/scalable/apps/valounari.svg /usr/share/licenses/; do
     rpm -qlp "$rpm" 2>/dev/null | grep -q "$file" || fail "the rpm lacks $file"
@@ -84,6 +86,8 @@ for file in usr/games/valounari usr/share/man/man6/valounari.6.gz \
   grep -q "$file" "$scratch/contents" || fail "the package lacks $file"
 done
 dpkg-deb -f "$deb" Built-Using | grep -q "unifont (=" || fail "Built-Using does not name unifont"
+dpkg-deb -f "$deb" Depends | grep -q "libstdc++6" ||
+  fail "the package's program does not use the system's libstdc++"
 # /usr/games is on the PATH, so the menu starts the program by its name.
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/valounari.desktop |
   grep -qx 'Exec=valounari' || fail "the desktop entry's Exec is not the program's name"

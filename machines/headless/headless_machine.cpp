@@ -82,8 +82,8 @@ void HeadlessMachine::tick() {
     CallbackScope scope(*this);
     return tone_listener_->on_tone_tick();
   }();
-  if (done.speaker == ToneTick::Speaker::on) speaker_on(done.divisor);
-  if (done.speaker == ToneTick::Speaker::off) speaker_off();
+  if (const std::optional<SpeakerChange> change = speaker_change(done, now_))
+    speaker_log_.push_back(*change);
   if (done.stop_clock) tone_listener_ = nullptr;
 }
 

@@ -111,8 +111,7 @@ void WebMachine::pump() {
     now_ = at;
     sound_.render_to(at);
     const ToneTick done = listener_->on_tone_tick();
-    if (done.speaker == ToneTick::Speaker::on) speaker_on(done.divisor);
-    if (done.speaker == ToneTick::Speaker::off) speaker_off();
+    if (const std::optional<SpeakerChange> change = speaker_change(done, at)) sound_change(*change);
     if (done.stop_clock) listener_ = nullptr;
   }
   now_ = t;

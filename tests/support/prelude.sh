@@ -4,8 +4,7 @@
 # - `fail MESSAGE`: one failure, counted, the test goes on;
 # - `skip REASON`: the host lacks what the test needs; ends the test with status 77, which CTest
 #   reports as skipped. With VL_REQUIRE_ALL_TESTS=1 (CI, which installs everything) a skip is a
-#   failure instead;
-#   A failure already counted wins: the test then fails;
+#   failure instead, and so is a skip after a failure already counted;
 # - `skip_part REASON`: one part of the test cannot run here; the rest goes on (a failure too
 #   under VL_REQUIRE_ALL_TESTS=1);
 # - `need TOOL... -- HINT`: `skip` unless every TOOL is on PATH;

@@ -166,11 +166,10 @@ void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at, bool to_
   const ToneTick done = listener->on_tone_tick();
   {
     std::lock_guard lock(mutex_);
-    if (to_sound && done.speaker != ToneTick::Speaker::unchanged) {
-      const MachineTime stamp = speaker_stamp(at);
-      pending_.push_back(done.speaker == ToneTick::Speaker::on
-                             ? SpeakerChange{stamp, SpeakerChange::Kind::on, done.divisor}
-                             : SpeakerChange{stamp, SpeakerChange::Kind::off, 0});
+    std::optional<SpeakerChange> change = speaker_change(done, at);
+    if (to_sound && change) {
+      change->at = speaker_stamp(change->at);
+      pending_.push_back(*change);
     }
     if (done.stop_clock && listener_ == listener) listener_ = nullptr;
     in_tick_ = false;
