@@ -105,7 +105,7 @@ TEST(MachineTime, YearsOfWaitingKeepTheToneLogInOrderAndTheWavRefused) {
     EXPECT_FALSE(write_wav(wav, log, machine.now(), &error));
     EXPECT_NE(error.find(" of sound, more than a WAV file holds (12 h 25 min)"), std::string::npos)
         << error;
-    EXPECT_EQ(error.find('-'), std::string::npos) << error;
+    EXPECT_EQ(error.find('-', wav.size()), std::string::npos) << error;  // no negative length
   }
 }
 
