@@ -89,7 +89,8 @@ soak: deps
 
 # The web page: `make web` builds build-web/ (index.html, valounari.js, valounari.wasm) with
 # Debian's Emscripten; `make serve-web` serves it on 127.0.0.1:WEB_PORT; `make check-web` plays
-# it in a headless Chromium and in WebKitGTK under Xvfb (skipped where WebKit is missing).
+# it in a headless Chromium, in WebKitGTK under Xvfb and in a headless Firefox ESR (each of the
+# last two skipped where it is missing).
 # None of them is needed by the targets above.
 WEB ?= build-web
 WEB_PORT ?= 8640
@@ -110,6 +111,8 @@ serve-web: web
 check-web: web build
 	/usr/bin/python3 tests/web/web_test.py --site $(WEB) --native $(BUILD)/valounari
 	/usr/bin/python3 tests/web/webkit_test.py --site $(WEB) --native $(BUILD)/valounari || \
+	  [ $$? -eq 77 ]
+	/usr/bin/python3 tests/web/firefox_test.py --site $(WEB) --native $(BUILD)/valounari || \
 	  [ $$? -eq 77 ]
 
 # The page's figures in BENCHMARKS.md: size, load to the first circle, idle CPU, key latency.

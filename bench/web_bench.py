@@ -9,14 +9,17 @@
 - the CPU time of the renderer process (and of Chromium's other processes) while the game waits
   for a move, sound started;
 - key-to-canvas latency over the moves of a won size-5 game: from the key event's time stamp to
-  the canvas drawn with its picture (the frame that shows it).
+  the canvas drawn with its picture (the frame that shows it), with and without a frame loop
+  running, beside a reference page measured in the same run.
 """
 
 import argparse
 import gzip
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
@@ -150,14 +153,46 @@ def idle_cpu(browser, url, seconds):
                 browser.execute_script("return valounariPage.test.clockSource()"), seconds)
 
 
-def latency(browser, url, screenshot):
+LatencyRounds = 4
+
+# A page that animates (as on a display that refreshes): a frame requested every frame.
+FRAME_LOOP = "(function loop() { requestAnimationFrame(loop); })();"
+
+# The reference: a page whose key handler asks for the frame itself and draws a whole picture
+# in it, the least a canvas page can do; the same samples as the game's page keeps.
+REFERENCE_PAGE = """<!doctype html><meta charset="utf-8"><title>reference</title>
+<canvas id="c" width="640" height="480" tabindex="0"></canvas><script>
+const c = document.getElementById('c'), g = c.getContext('2d', {alpha: false});
+const image = g.createImageData(640, 480), samples = [];
+let keyAt = null, n = 0;
+c.addEventListener('keydown', (e) => {
+  e.preventDefault();
+  if (keyAt !== null) return;
+  keyAt = e.timeStamp;
+  image.data.fill(++n & 255);
+  requestAnimationFrame(() => {
+    g.putImageData(image, 0, 0);
+    samples.push(performance.now() - keyAt);
+    keyAt = null;
+  });
+});
+c.focus();
+window.reference = {latencies: () => samples.slice()};
+</script>"""
+
+
+def summary(samples):
+    return "min %.1f ms, median %.1f ms, mean %.1f ms, max %.1f ms" % (
+        min(samples), statistics.median(samples), statistics.mean(samples), max(samples))
+
+
+def game_latency(browser, url, screenshot=None):
     browser.get(url)
     idle(browser)
     press(browser, "x")
     idle(browser)
     press(browser, "5", Keys.ENTER)
     idle(browser)
-    browser.execute_script("valounariPage.test.latencies()")  # what the set-up left
     moves = web_test.WIN_MOVES
     before = len(browser.execute_script("return valounariPage.test.latencies()"))
     for i, move in enumerate(moves):
@@ -166,11 +201,43 @@ def latency(browser, url, screenshot):
         idle(browser)
         if screenshot and i == 8:
             browser.save_screenshot(screenshot)
-    samples = browser.execute_script("return valounariPage.test.latencies()")[before:]
-    print("## Key-to-canvas latency (%d moves of a won size-5 game, 150 ms apart)\n" %
-          len(samples))
-    print("min %.1f ms, median %.1f ms, mean %.1f ms, max %.1f ms\n" %
-          (min(samples), statistics.median(samples), statistics.mean(samples), max(samples)))
+    return browser.execute_script("return valounariPage.test.latencies()")[before:]
+
+
+def reference_latency(browser, url, presses):
+    browser.get(url)
+    for _ in range(presses):
+        time.sleep(0.15)
+        press(browser, "8")
+    time.sleep(0.1)
+    return browser.execute_script("return reference.latencies()")
+
+
+def latency(browser, url, reference_url, screenshot):
+    rows = [("the page, nothing animating", game_latency(browser, url, screenshot))]
+    script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                     {"source": FRAME_LOOP})
+    try:
+        # Where a key falls in the frame decides most of its latency: rounds of both, taken
+        # in turn, so that neither gets the luckier phase.
+        page, reference = [], []
+        for _ in range(LatencyRounds):
+            page += game_latency(browser, url)
+            reference += reference_latency(browser, reference_url, len(web_test.WIN_MOVES))
+        rows.append(("the page, frames running", page))
+        rows.append(("reference page, frames running", reference))
+    finally:
+        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                {"identifier": script["identifier"]})
+    rows.append(("reference page, nothing animating",
+                 reference_latency(browser, reference_url, len(web_test.WIN_MOVES))))
+    print("## Key-to-canvas latency (moves of a won size-5 game, 150 ms apart)\n")
+    print("From the key event's time stamp to the frame that draws its picture.\n")
+    print("| Page | Samples | Latency |")
+    print("|---|---|---|")
+    for name, samples in rows:
+        print("| %s | %d | %s |" % (name, len(samples), summary(samples)))
+    print()
 
 
 def main():
@@ -183,16 +250,22 @@ def main():
     site = os.path.abspath(args.site)
     sizes(site)
     server = web_test.Server(site)
+    reference = tempfile.mkdtemp(prefix="valounari-reference-")
+    with open(os.path.join(reference, "index.html"), "w", encoding="utf-8") as f:
+        f.write(REFERENCE_PAGE)
+    reference_server = web_test.Server(reference)
     browser = web_test.start_browser()
     try:
         browser.set_window_size(700, 720)
         url = server.url + "index.html"
         first_circle(browser, url, args.runs)
         idle_cpu(browser, url, args.idle_seconds)
-        latency(browser, url, args.screenshot)
+        latency(browser, url, reference_server.url + "index.html", args.screenshot)
     finally:
         browser.quit()
         server.close()
+        reference_server.close()
+        shutil.rmtree(reference, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 #include "platform/wav_writer.h"
 
+#include <bit>
+#include <cstring>
+
 namespace vl {
 namespace {
 
@@ -44,7 +47,12 @@ std::array<unsigned char, WavHeaderBytes> wav_header(std::int64_t frames, int sa
 }
 
 void wav_samples(std::span<const std::int16_t> samples, unsigned char* out) {
-  for (std::int16_t s : samples) out = put16(out, static_cast<std::uint16_t>(s));
+  if constexpr (std::endian::native == std::endian::little) {
+    // The samples are in the file's byte order already: a copy, not a loop over bytes.
+    if (!samples.empty()) std::memcpy(out, samples.data(), samples.size_bytes());
+  } else {
+    for (std::int16_t s : samples) out = put16(out, static_cast<std::uint16_t>(s));
+  }
 }
 
 }  // namespace vl

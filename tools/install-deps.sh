@@ -24,10 +24,10 @@ declare -A groups=(
   # libFuzzer: clang and its sanitizer run-times.
   [fuzz]="@play clang libclang-rt-14-dev"
   # The web page: Emscripten (with Node and acorn for its tools) and, for its browser tests,
-  # Chromium with its driver, WebKitGTK's driver (its MiniBrowser under Xvfb), Selenium and
-  # Pillow for Debian's own Python.
+  # Chromium with its driver, WebKitGTK's driver (its MiniBrowser under Xvfb), Firefox ESR (driven
+  # through its own protocol), Selenium and Pillow for Debian's own Python.
   [web]="@play emscripten nodejs node-acorn chromium chromium-driver webkit2gtk-driver xvfb
-         python3-selenium python3-pil"
+         firefox-esr python3-selenium python3-pil"
 )
 order=(play check deb bench fuzz web)
 

@@ -15,6 +15,7 @@
 
 #include "platform/end_cleanup.h"
 #include "platform/end_signals.h"
+#include "platform/output/replace_file.h"
 
 namespace vl {
 namespace {
@@ -281,11 +282,12 @@ bool OutputFile::commit() {
   }
   if (ok() && !temporary_.empty()) {
     const SignalsHeld held;
-    if (std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    if (const int failed = replace_file(temporary_, target_); failed == 0) {
       end_cleanup().remove(cleanup_slot_);
       cleanup_slot_ = -1;
       temporary_.clear();
     } else {
+      errno = failed;
       fail_errno();
     }
   }

@@ -53,8 +53,11 @@ const valounariPage = (() => {
 
   // The browser lets sound start only from a gesture: the first key or click.
   // What the sound button says: 'waiting' for the first key (browsers allow sound no earlier),
-  // 'on' once a context has run, 'none' when the browser has none.
+  // 'on' once a context has run, 'blocked' when it has not a while after a key, 'none' when the
+  // browser has no Web Audio.
   let soundState = 'waiting';
+  const BlockedAfterMs = 1500;
+  let blockedTimer = null;
   function startSound() {
     try {
       if (!audio) {
@@ -77,6 +80,14 @@ const valounariPage = (() => {
         });
       }
       resumeSound();
+      if (soundState === 'waiting' && blockedTimer === null) {
+        blockedTimer = setTimeout(() => {
+          if (audio && audio.state !== 'running' && soundState === 'waiting') {
+            soundState = 'blocked';
+            showSound();
+          }
+        }, BlockedAfterMs);
+      }
     } catch (e) {
       audio = null;  // no sound on this browser; the clock stays on performance.now()
       soundState = 'none';
@@ -161,8 +172,12 @@ const valounariPage = (() => {
   function showSound() {
     let label = 'Sound off';
     if (!muted) {
-      label = {waiting: 'Sound on (starts with a key)', on: 'Sound on', none: 'No sound here'}[
-          soundState];
+      label = {
+        waiting: 'Sound on (starts with a key)',
+        on: 'Sound on',
+        blocked: 'Sound blocked by the browser',
+        none: 'No sound here',
+      }[soundState];
     }
     muteButton.textContent = label;
     muteButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
