@@ -94,7 +94,12 @@ size_of() {
 
 # The window manager knows the smallest size, and keeps the window from going below it.
 if start_window minimum --scale 1; then
-  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+  # SDL may set the hint a moment after the window is mapped: looked for until a deadline.
+  for _ in $(seq 50); do
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS 2>/dev/null)
+    [[ "$hints" == *"minimum size: 640 by 480"* ]] && break
+    sleep 0.1
+  done
   [[ "$hints" == *"minimum size: 640 by 480"* ]] ||
     fail "minimum: the window manager was not told the smallest size: $hints"
   xdotool windowsize "$window" 300 200
