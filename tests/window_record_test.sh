@@ -117,7 +117,40 @@ play_break_to_file() {
   xdotool key ctrl+Pause
 }
 
-if record win; then replay win "Vyhral jste!"; fi
+# watch NAME: the recording played back in a window (--replay, four times as fast) must end on
+# the picture the recorded window ended on.
+watch() {
+  local name=$1
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --replay-speed 4 \
+    --replay "$work/$name.keys" </dev/null >/dev/null 2>"$work/$name.watch.err" &
+  game_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^valounari replay' | head -1)
+  if [ -z "$window" ]; then
+    fail "$name: no replay window appeared ($(cat "$work/$name.watch.err"))"
+    return
+  fi
+  local title=""
+  for _ in $(seq 200); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null)
+    [ "$title" = "valounari replay (ended: press a key)" ] && break
+    sleep 0.1
+  done
+  [ "$title" = "valounari replay (ended: press a key)" ] || fail "$name: the replay did not end"
+  timeout 10 import -window "$window" "$work/$name.watched.png" 2>/dev/null
+  xdotool windowfocus --sync "$window" key space
+  ended_within "$game_pid" || fail "$name: the ended replay did not close on a key"
+  wait "$game_pid"
+  game_pid=""
+  local differing
+  differing=$(compare -metric AE "$work/$name.window.png" "$work/$name.watched.png" null: 2>&1)
+  [ "$differing" = "0" ] ||
+    fail "$name: the replay in the window ends on another picture ($differing pixels)"
+}
+
+if record win; then
+  replay win "Vyhral jste!"
+  watch win
+fi
 if record arrows /dev/null --arrows-type-digits; then
   replay arrows "Vyhral jste!"
   grep -q "^key \(Up\|Down\|Left\|Right\)" "$work/arrows.keys" && fail "arrows: recorded as arrows"
