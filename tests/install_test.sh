@@ -53,7 +53,8 @@ for file in "${expected[@]}"; do
 done
 [ -x "$top/bin/valounari" ] || fail "the program is not executable"
 if have readelf "the program's stripping is not checked"; then
-  readelf -S "$top/bin/valounari" | grep -q '\.symtab' && fail "the installed program is not stripped"
+  sections=$(readelf -S "$top/bin/valounari")
+  grep -q '\.symtab' <<<"$sections" && fail "the installed program is not stripped"
 fi
 # /opt/valounari-test/bin is on no one's PATH, so the menu must start the program by its path.
 grep -qx "Exec=$prefix/bin/valounari" "$top/share/applications/valounari.desktop" ||

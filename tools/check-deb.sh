@@ -53,11 +53,15 @@ if command -v rpmbuild >/dev/null; then
     --define "_tmppath $scratch/rpm/tmp" "$root/valounari.spec" >"$scratch/rpm.log" 2>&1 ||
     { tail -40 "$scratch/rpm.log"; fail "rpmbuild"; }
   rpm=$(ls "$scratch/rpm/RPMS/"*/valounari-"$version"-*.rpm)
-  rpm -qp --requires "$rpm" 2>/dev/null | grep -q '^libstdc++' ||
+  # Lists read whole first: grep -q stops reading at its match, and pipefail would count the
+  # writer's broken pipe as a failure.
+  rpm -qp --requires "$rpm" >"$scratch/rpm.requires" 2>/dev/null
+  rpm -qlp "$rpm" >"$scratch/rpm.contents" 2>/dev/null
+  grep -q '^libstdc++' "$scratch/rpm.requires" ||
     fail "the rpm's program does not use the system's libstdc++"
   for file in /usr/bin/valounari /valounari/valounari-window.so /valounari/valounari-png.so \
       /usr/share/icons/hicolor/scalable/apps/valounari.svg /usr/share/licenses/; do
-    rpm -qlp "$rpm" 2>/dev/null | grep -q "$file" || fail "the rpm lacks $file"
+    grep -q "$file" "$scratch/rpm.contents" || fail "the rpm lacks $file"
   done
 else
   echo "check-deb: no rpmbuild (Debian's rpm package), so the rpm spec is not built"
@@ -89,8 +93,8 @@ dpkg-deb -f "$deb" Built-Using | grep -q "unifont (=" || fail "Built-Using does 
 dpkg-deb -f "$deb" Depends | grep -q "libstdc++6" ||
   fail "the package's program does not use the system's libstdc++"
 # /usr/games is on the PATH, so the menu starts the program by its name.
-dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/valounari.desktop |
-  grep -qx 'Exec=valounari' || fail "the desktop entry's Exec is not the program's name"
+desktop=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/valounari.desktop)
+grep -qx 'Exec=valounari' <<<"$desktop" || fail "the desktop entry's Exec is not the program's name"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "check-deb: not root, so the package is built and checked but not installed"
@@ -103,7 +107,8 @@ fi
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$deb" \
   >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "installing $deb"; }
 installed=yes
-/usr/games/valounari --version | head -1 | grep -qx "valounari $(dpkg-deb -f "$deb" Version)" ||
+version_text=$(/usr/games/valounari --version)
+[ "${version_text%%$'\n'*}" = "valounari $(dpkg-deb -f "$deb" Version)" ] ||
   fail "the installed program's version is not the package's"
 # The package's own tests, from its source package, on the installed package (no build).
 autopkgtest --no-built-binaries --output-dir "$scratch/autopkgtest" "$(ls "$scratch"/valounari_*.dsc)" -- null \

@@ -549,6 +549,11 @@ class WebPageTest(PageHelpers, unittest.TestCase):
                  (360, 740, 3, True), (1280, 800, 1, False), (768, 1024, 2, False))
         snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\nsnap board.png\n", self.work)
         board = Image.frombytes("RGB", (640, 480), snaps["board"])
+        self.load()
+        viewport = self.browser.execute_script(
+            "return document.querySelector('meta[name=viewport]').content")
+        self.assertNotIn("user-scalable", viewport)  # pinch zoom stays the player's
+        self.assertNotIn("maximum-scale", viewport)
         try:
             for width, height, ratio, with_pad in cases:
                 with self.subTest(size="%dx%d@%d" % (width, height, ratio)):
