@@ -1,7 +1,9 @@
 // valounari: the command line picks the machine and runs the game on it.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +13,9 @@
 #include "app/program.h"
 #include "app/version.h"
 #include "machines/headless/headless_machine.h"
-#include "platform/key_script/key_script.h"
 #include "machines/headless/outputs.h"
 #include "platform/end_cleanup.h"
+#include "platform/key_script/key_script.h"
 #ifdef VL_HAVE_WINDOW
 #include "app/window_loader.h"
 #endif
@@ -65,12 +67,13 @@ int run(int argc, char** argv) {
     complain(error);
     return UsageStatus;
   }
-  if (options->help) {
-    std::fputs(vl::usage_text().c_str(), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::fputs(vl::VersionText, stdout);
+  if (options->help || options->version) {
+    // As GNU tools do: text that did not reach standard output is a failure, said so.
+    const std::string text = options->help ? vl::usage_text() : vl::VersionText;
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      complain("standard output: ", std::strerror(errno));
+      return UsageStatus;
+    }
     return 0;
   }
   if (options->headless) return run_headless(*options);

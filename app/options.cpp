@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <vector>
+
+#include "platform/output/output_file.h"
 
 namespace vl {
 
@@ -280,6 +283,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   if (options.headless && given_if(window_only)) {
     *error = names_of(window_only) + " are for the window, not --headless";
     return std::nullopt;
+  }
+  // Two files that are one: the program would write over the key script it reads, keep one
+  // output of two, or empty the printer's history.
+  std::vector<const OptionRow*> files;
+  for (const OptionRow& row : Rows) {
+    if (row.text == nullptr || row.value == nullptr ||
+        std::string_view(row.value).rfind("FILE", 0) != 0)
+      continue;
+    const std::string& path = options.*row.text;
+    if (path.empty() || path == "-") continue;
+    for (const OptionRow* earlier : files) {
+      if (!same_output_file(options.*earlier->text, path)) continue;
+      *error =
+          std::string(earlier->name) + " and " + row.name + " name the same file (" + path + ")";
+      return std::nullopt;
+    }
+    files.push_back(&row);
   }
   if (options.replay.empty() && options.replay_speed != Options{}.replay_speed) {
     *error = "--replay-speed needs --replay";

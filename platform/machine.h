@@ -36,9 +36,13 @@ using MachineTime = std::chrono::duration<std::int64_t, std::ratio<1, 1'193'180>
 inline constexpr std::int64_t TimerClockHz = MachineTime::period::den;
 inline constexpr MachineTime TonePeriod{2048};
 
-// Whole microseconds, rounded down (the tone log's unit).
+// Whole microseconds, rounded down (the tone log's unit), of a time from 0 on; split like
+// to_nanoseconds, where chrono's own conversion would overflow after 89 days.
 constexpr std::chrono::microseconds to_microseconds(MachineTime t) {
-  return std::chrono::floor<std::chrono::microseconds>(t);
+  constexpr std::int64_t MicrosPerSecond = 1'000'000;
+  const std::int64_t c = t.count();
+  return std::chrono::microseconds{c / TimerClockHz * MicrosPerSecond +
+                                   c % TimerClockHz * MicrosPerSecond / TimerClockHz};
 }
 // Nearest machine time for a span, halves rounded up (script waits, delays); split like
 // to_nanoseconds.

@@ -111,7 +111,10 @@ SpeakerSynth::SpeakerSynth() : steps_(BufferSize, 0), corrections_(BufferSize, 0
 }
 
 std::int64_t SpeakerSynth::frames_until(MachineTime t) {
-  return std::chrono::ceil<Samples>(t).count();
+  // Split into whole seconds and the rest, as chrono's ceil<Samples> overflows after five years.
+  const std::int64_t c = t.count();
+  const std::int64_t seconds = c / TimerClockHz, rest = c % TimerClockHz;
+  return seconds * SampleRateHz + ceil_div(rest * SampleRateHz, TimerClockHz);
 }
 
 MachineTime SpeakerSynth::committed_until() const {

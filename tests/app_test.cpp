@@ -2,6 +2,7 @@
 // its outputs, standard output and exit status are read back.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -189,6 +190,47 @@ TEST(App, BadOptionsAndScriptsGiveStatus2WithAMessage) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+TEST(App, OneFileForTwoOutputsIsRefusedBeforeAnythingIsWritten) {
+  const std::string script = temp_path("game.keys"), linked = temp_path("hard.keys"),
+                    symlink_to = temp_path("printer.txt"), link = temp_path("link.txt");
+  std::ofstream(script) << TitleAndSize5;
+  std::remove(linked.c_str());
+  ASSERT_EQ(::link(script.c_str(), linked.c_str()), 0);
+  std::ofstream(symlink_to) << "the printer's history\n";
+  std::remove(link.c_str());
+  ASSERT_EQ(symlink(symlink_to.c_str(), link.c_str()), 0);
+  const std::string fresh = temp_path("fresh.png");
+  const std::string fresh_again =
+      testing::TempDir() + "./" + fresh.substr(testing::TempDir().size());
+  std::remove(fresh.c_str());
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      // By name, by another spelling of a file yet to be made, by hard link, by symbolic link.
+      {"--headless --keys " + script + " --screen-text " + script,
+       "--keys and --screen-text name the same file"},
+      {"--headless --keys " + script + " --screenshot " + fresh + " --wav " + fresh_again,
+       "--screenshot and --wav name the same file"},
+      {"--headless --keys " + script + " --tone-log " + linked,
+       "--keys and --tone-log name the same file"},
+      {"--printer " + symlink_to + " --record " + link,
+       "--printer and --record name the same file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(c.args, "", "same");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(script), TitleAndSize5);
+    EXPECT_EQ(slurp(symlink_to), "the printer's history\n");
+    EXPECT_FALSE(std::ifstream(fresh).is_open());
+  }
+  // A device is no file to lose: two outputs may both go to /dev/null.
+  const Outcome r = run("--headless --keys " + script + " --tone-log /dev/null --wav /dev/null");
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(App, OptionsFollowGnuConventions) {

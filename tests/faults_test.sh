@@ -61,6 +61,17 @@ timeout 20 "$program" --bogus >&- 2>&-
 status=$?
 [ "$status" -eq 2 ] || fail "bad option with closed outputs: exit status $status, not 2"
 
+# --help and --version to a full disk: said, status 2, as GNU tools do; to a pipe that keeps it, 0.
+for option in --help --version; do
+  timeout 20 "$program" "$option" >/dev/full 2>"$work/full.err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "$option >/dev/full: exit status $status, not 2"
+  grep -q '^valounari: standard output: No space left on device$' "$work/full.err" ||
+    fail "$option >/dev/full: said '$(cat "$work/full.err")'"
+  timeout 20 "$program" "$option" | head -c 1 >/dev/null
+  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "$option into a pipe: exit status ${PIPESTATUS[0]}"
+done
+
 # SIGTERM while the program reads its key script from a pipe that stays open. It has started
 # nothing yet (no screen, no sound), so it may die of the signal as any filter does, or end
 # with status 0; it must not crash, hang, or write outputs from a half-read script.

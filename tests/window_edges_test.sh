@@ -22,6 +22,12 @@ hint=$(cat "$work/nodisplay.err")
 [[ "$report" == *"Appel de fonction interdit dans module 7KQZ"* ]] ||
   fail "no display: no error 5 report: '$report'"
 [[ "$hint" == *"no display"*"--headless"* ]] || fail "no display: no hint on standard error: '$hint'"
+# A display named but not there: said so, not "set DISPLAY".
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9797 SDL_AUDIODRIVER=dummy \
+  timeout 20 "$program" </dev/null >/dev/null 2>"$work/gone.err"
+hint=$(cat "$work/gone.err")
+[[ "$hint" == *"no display"*"DISPLAY=:9797 cannot be reached"*"--headless"* ]] ||
+  fail "unreachable DISPLAY: not said: '$hint'"
 # Asked for by name, the offscreen driver is used: the game runs, seen by nobody, until ended.
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
   "$program" </dev/null >/dev/null 2>&1 &

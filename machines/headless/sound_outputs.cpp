@@ -18,12 +18,32 @@ constexpr MachineTime WavTail =
 // Samples rendered and written at a time: the memory a WAV costs, whatever its length.
 constexpr std::size_t WavBlockFrames = 64 * 1024;
 
-std::string hours_minutes(std::int64_t frames) {
-  const std::int64_t minutes = frames / SpeakerSynth::SampleRateHz / 60;
-  char text[32];
+// "H h MM min", and the seconds too when `with_seconds`.
+std::string hours_minutes(std::int64_t frames, bool with_seconds) {
+  const std::int64_t seconds = frames / SpeakerSynth::SampleRateHz;
+  const std::int64_t minutes = seconds / 60;
+  char text[48];
   std::snprintf(text, sizeof text, "%lld h %02lld min", static_cast<long long>(minutes / 60),
                 static_cast<long long>(minutes % 60));
-  return text;
+  std::string out = text;
+  if (with_seconds) {
+    std::snprintf(text, sizeof text, " %02lld s", static_cast<long long>(seconds % 60));
+    out += text;
+  }
+  return out;
+}
+
+// Whether a WAV of a run that ends at `end` fits in the file's 4 GiB; false with
+// "path: LENGTH of sound, more than a WAV file holds (12 h 25 min)" in `error`.
+bool wav_holds(const std::string& path, MachineTime end, std::string* error) {
+  const std::int64_t frames = SpeakerSynth::frames_until(end + WavTail);
+  if (frames <= MaxWavFrames) return true;
+  // Just over the limit, the minutes alone would read the same twice.
+  const bool close = hours_minutes(frames, false) == hours_minutes(MaxWavFrames, false);
+  if (error)
+    *error = path + ": " + hours_minutes(frames, close) +
+             " of sound, more than a WAV file holds (" + hours_minutes(MaxWavFrames, close) + ")";
+  return false;
 }
 
 }  // namespace
@@ -55,13 +75,8 @@ bool write_tone_log(const std::string& path, const std::vector<SpeakerChange>& c
 
 bool write_wav(const std::string& path, const std::vector<SpeakerChange>& changes, MachineTime end,
                std::string* error) {
+  if (!wav_holds(path, end, error)) return false;
   const std::int64_t frames = SpeakerSynth::frames_until(end + WavTail);
-  if (frames > MaxWavFrames) {
-    if (error)
-      *error = path + ": " + hours_minutes(frames) + " of sound, more than a WAV file holds (" +
-               hours_minutes(MaxWavFrames) + ")";
-    return false;
-  }
   OutputFile file(path);
   const auto header = wav_header(frames, SpeakerSynth::SampleRateHz);
   file.write(header.data(), header.size());

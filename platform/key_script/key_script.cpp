@@ -241,6 +241,11 @@ KeyScript::Kind KeyScript::kind_of(const Item& item) {
   return Kind::idle;
 }
 
+MachineTime KeyScript::wait_of(const Item& item) {
+  return item.size == 0 ? nearest_machine_time(std::chrono::milliseconds{item.first})
+                        : MachineTime{std::int64_t{item.first} | std::int64_t{item.size - 1} << 32};
+}
+
 KeyScript::Step KeyScript::step() const {
   const Item& item = items_[next_item_];
   Step step;
@@ -254,9 +259,7 @@ KeyScript::Step KeyScript::step() const {
       step.chord = chord_for_byte(static_cast<std::uint8_t>(text_[item.first + next_byte_]));
       break;
     case ItemKind::wait:
-      step.wait = item.size == 0
-                      ? nearest_machine_time(std::chrono::milliseconds{item.first})
-                      : MachineTime{std::int64_t{item.first} | std::int64_t{item.size - 1} << 32};
+      step.wait = wait_of(item);
       break;
     case ItemKind::idle:
       break;
@@ -377,6 +380,9 @@ KeyScript parse_key_script(std::string_view text) {
         item.first = static_cast<std::uint32_t>(cycles & 0xFFFF'FFFF);
         item.size = static_cast<std::uint32_t>(cycles >> 32) + 1;
       }
+      script.length_ += KeyScript::wait_of(item);
+      if (script.length_ > MaxKeyScriptTime)
+        fail(line, "the waits add up to more than " + std::to_string(MaxKeyScriptDays) + " days");
     } else if (command == "idle") {
       if (!argument.empty()) fail(line, "idle takes no argument");
       add(ItemKind::idle);

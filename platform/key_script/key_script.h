@@ -17,6 +17,11 @@ namespace vl {
 // Limits on what a script may ask for: it is read whole into memory.
 inline constexpr std::size_t MaxKeyScriptBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t MaxKeyScriptLineBytes = 4096;
+// The most that a script's waits may add up to: within the range of every count of its time,
+// to the nanosecond (292 years) and to the sample.
+inline constexpr int MaxKeyScriptDays = 100'000;
+inline constexpr MachineTime MaxKeyScriptTime{std::int64_t{MaxKeyScriptDays} * 86'400 *
+                                              TimerClockHz};
 
 // One key with the modifiers held around it.
 struct KeyChord {
@@ -66,6 +71,8 @@ class KeyScript {
   // The script's `redirected` line: the run it replays had its standard output redirected, so
   // the replay must count it as redirected too (the program leaves out its key prompt then).
   bool redirected() const { return redirected_; }
+  // What its waits add up to: the machine time of its last step.
+  MachineTime length() const { return length_; }
 
   // The heap memory the script holds.
   std::size_t memory_bytes() const { return items_.capacity() * sizeof(Item) + text_.capacity(); }
@@ -85,12 +92,14 @@ class KeyScript {
     std::uint32_t size = 0;
   };
   static Kind kind_of(const Item& item);
+  static MachineTime wait_of(const Item& item);
 
   std::vector<Item> items_;
   std::string text_;  // the bytes that `type` lines type and the names of the snaps
   std::size_t next_item_ = 0;
   std::size_t next_byte_ = 0;  // within a `type` item
   bool redirected_ = false;
+  MachineTime length_{};
 };
 
 class KeyScriptError : public std::runtime_error {

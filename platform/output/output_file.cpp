@@ -316,6 +316,24 @@ bool OutputFile::commit_as_new(const std::string& path) {
   return ok();
 }
 
+bool same_output_file(const std::string& a, const std::string& b) {
+  const std::string to_a = follow_links(a), to_b = follow_links(b);
+  struct stat sa {
+  }, sb{};
+  const bool a_there = stat(to_a.c_str(), &sa) == 0, b_there = stat(to_b.c_str(), &sb) == 0;
+  if (a_there || b_there) {
+    return a_there && b_there && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  // Neither is there yet: one file if the same name in the same folder.
+  if (base_name_of(to_a) != base_name_of(to_b)) return false;
+  if (to_a == to_b) return true;
+  struct stat da {
+  }, db{};
+  return stat(directory_of(to_a).c_str(), &da) == 0 && stat(directory_of(to_b).c_str(), &db) == 0 &&
+         da.st_dev == db.st_dev && da.st_ino == db.st_ino;
+}
+
 bool write_output_file(const std::string& path, std::string_view bytes, std::string* error) {
   OutputFile file(path);
   file.write(bytes);

@@ -76,6 +76,11 @@ class OutputFile {
   std::string error_;
 };
 
+// Whether `a` and `b` name one regular file, existing or yet to be made: by name, through
+// symbolic links and hard links (device and inode). Devices and pipes are never one file here:
+// writing both in place loses nothing that was there.
+bool same_output_file(const std::string& a, const std::string& b);
+
 // The whole of `bytes` as the file `path`; false with "path: reason" in `error`.
 bool write_output_file(const std::string& path, std::string_view bytes, std::string* error);
 

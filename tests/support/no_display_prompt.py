@@ -1,6 +1,7 @@
 """The key prompt without a display, on a terminal: the program runs in a pseudo-terminal with no
 DISPLAY, reports error 5, asks for a key, reads it from the terminal in raw mode, and gives the
-terminal back as it found it, whether a key or SIGTERM ends the wait. With standard input away
+terminal back as it found it, whether a key, SIGTERM, or a signal that kills it (Ctrl+\, SIGUSR1)
+ends the wait. With standard input away
 from the terminal nothing could answer the prompt: it is left out and the program ends at once.
     python3 no_display_prompt.py PROGRAM
 """
@@ -64,14 +65,23 @@ def run(name, answer):
     if during[3] & (termios.ICANON | termios.ECHO):
         failures.append(f"{name}: the terminal is not in raw mode while the prompt waits")
     time.sleep(0.3)
+    # What ends the wait, and the signal that ends the program (none: exit status 0).
+    killed_by = None
     if answer == "key":
         os.write(fd, b"x")
+    elif answer == "Ctrl+\\":
+        os.write(fd, bytes([before[6][termios.VQUIT][0]]))
+        killed_by = signal.SIGQUIT
     else:
-        os.kill(pid, signal.SIGTERM)
+        os.kill(pid, getattr(signal, answer))
+        killed_by = None if answer == "SIGTERM" else getattr(signal, answer)
     rest = read_until(fd, b"\0", 5)
     status = wait_child(pid, 10)
     if status is None:
         failures.append(f"{name}: still running 10 s after the {answer}")
+    elif killed_by is not None:
+        if not os.WIFSIGNALED(status) or os.WTERMSIG(status) != killed_by:
+            failures.append(f"{name}: ended with wait status {status}, not by {killed_by!r}")
     elif not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
         failures.append(f"{name}: ended with wait status {status}, not exit status 0")
     if b"x" in rest:
@@ -101,6 +111,8 @@ def run_without_terminal_input():
 run_without_terminal_input()
 run("key", "key")
 run("SIGTERM", "SIGTERM")
+run("Ctrl+\\", "Ctrl+\\")
+run("SIGUSR1", "SIGUSR1")
 for failure in failures:
     print("FAIL: no display prompt " + failure)
 sys.exit(1 if failures else 0)

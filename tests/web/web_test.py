@@ -496,26 +496,30 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         self.assert_no_page_errors()
 
     def test_faults_that_keep_the_game_from_running_say_what_to_do(self):
-        cases = (("missing", "valounari.wasm", "Reload"), ("missing", "valounari.js", "Reload"),
-                 ("file", None, None))
-        for kind, missing, action in cases:
-            with self.subTest(kind=kind, missing=missing):
-                if missing:
-                    self.server.missing = {missing}
-                    self.load()
-                else:
+        # (what goes wrong, the file the server lacks, a script run before the page's, the
+        # notice's button and a text of what to do)
+        cases = (("missing", "valounari.wasm", None, "Reload", "Reload the page"),
+                 ("missing", "valounari.js", None, "Reload", "Reload the page"),
+                 ("wasm", None, "delete window.WebAssembly;", None, "WebAssembly"),
+                 ("file", None, None, None, "http.server"))
+        for kind, missing, script, action, advice in cases:
+            with self.subTest(kind=kind, missing=missing), self.injected(script):
+                self.server.missing = {missing} if missing else set()
+                if kind == "file":
                     self.browser.get("file://" + os.path.join(SITE, "index.html"))
+                else:
+                    self.load()
                 deadline = time.monotonic() + TIMEOUT
                 while not self.hook("loadFault") and time.monotonic() < deadline:
                     time.sleep(0.05)
                 self.assertEqual(self.hook("loadFault"), kind)
                 notice = self.browser.find_element(By.ID, "notice")
                 self.assertNotIn("fault of its own", notice.text)
+                self.assertIn(advice, notice.text)
                 again = self.browser.find_element(By.ID, "again")
                 if action:
                     self.assertEqual(again.text, action)
                 else:
-                    self.assertIn("http.server", notice.text)
                     self.assertFalse(again.is_displayed())
                 self.server.missing = set()
 

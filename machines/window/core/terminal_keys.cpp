@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/end_cleanup.h"
+
 namespace vl {
 
 bool TerminalKeys::available() {
@@ -21,7 +23,12 @@ std::optional<unsigned char> TerminalKeys::read(std::chrono::milliseconds timeou
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) return std::nullopt;
+    // A signal that ends the program meanwhile (Ctrl+\ among them) puts the terminal back too.
+    end_cleanup().restore_terminal_at_end(STDIN_FILENO, saved_);
+    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+      end_cleanup().forget_terminal();
+      return std::nullopt;
+    }
     raw_ = true;
   }
   pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -37,6 +44,7 @@ std::optional<unsigned char> TerminalKeys::read(std::chrono::milliseconds timeou
 void TerminalKeys::restore() {
   if (!raw_) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  end_cleanup().forget_terminal();
   raw_ = false;
 }
 

@@ -15,7 +15,25 @@ bool shows_nothing(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy";
 }
 
+std::string environment(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr ? value : "";
+}
+
 void no_display(const std::string& why) {
+  // Named but not there (a closed session, a tunnel gone): telling the player to set it would
+  // send them the wrong way.
+  std::string named;
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+    if (const std::string value = environment(name); !value.empty())
+      named += (named.empty() ? "" : " and ") + std::string(name) + "=" + value;
+  if (!named.empty()) {
+    std::fprintf(stderr,
+                 "valounari: no display (%s): %s cannot be reached; start it where that display "
+                 "runs, or play a key script with --headless\n",
+                 why.c_str(), named.c_str());
+    return;
+  }
   std::fprintf(stderr,
                "valounari: no display (%s): start it in a desktop session (DISPLAY or "
                "WAYLAND_DISPLAY set), or play a key script with --headless\n",
