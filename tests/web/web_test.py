@@ -53,6 +53,7 @@ class Server:
         self.wasm_held = False
         self.wasm_released = threading.Event()
         self.missing = set()  # names answered with 404
+        self.cacheable = False  # no-store, unless a test needs the back/forward cache
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -65,7 +66,8 @@ class Server:
                 super().do_GET()
 
             def end_headers(self):
-                self.send_header("Cache-Control", "no-store")  # every load fetches the module
+                if not server.cacheable:  # every load fetches the module
+                    self.send_header("Cache-Control", "no-store")
                 super().end_headers()
 
             def log_message(self, *args):
@@ -193,6 +195,7 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         self.server.wasm_held = False
         self.server.wasm_released.set()
         self.server.missing = set()
+        self.server.cacheable = False
 
     # --- the page ---
     @contextlib.contextmanager
@@ -483,6 +486,23 @@ class WebPageTest(PageHelpers, unittest.TestCase):
                 self.idle("the title of the next game")
                 self.assertFalse(notice.is_displayed())
                 self.assert_picture(snaps["title"], "title of the next game")
+
+    def test_coming_back_to_the_page_is_a_new_game(self):
+        snaps = headless_snaps("idle\nsnap title.png\n", self.work)
+        self.server.cacheable = True
+        self.start_board()
+        self.chord([Keys.CONTROL, Keys.ALT], "b")
+        self.idle("the key prompt")
+        self.keys("x")
+        self.until("ended", "the end")
+        self.browser.execute_script("window.sameDocument = true")
+        self.browser.get(self.server.url + "valounari.css")
+        self.browser.back()
+        if not self.browser.execute_script("return window.sameDocument === true"):
+            self.skipTest("the browser did not keep the page in its back/forward cache")
+        self.idle("the title of a new game")
+        self.assertFalse(self.browser.find_element(By.ID, "notice").is_displayed())
+        self.assert_picture(snaps["title"], "title after coming back")
 
     def test_new_game_in_the_middle_of_one(self):
         snaps = headless_snaps("idle\nsnap title.png\n", self.work)
