@@ -92,9 +92,34 @@ size_of() {
   xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'
 }
 
+# With SDL's own choice of sound and no sound card (as on a CI machine), the program says once
+# that there is no sound, and ALSA's library adds no lines of its own.
+env -u SDL_AUDIODRIVER "$program" </dev/null >/dev/null 2>"$work/no-sound-card.err" &
+game_pid=$!
+name=no-sound-card
+if find_window; then
+  sleep 1
+  end_window
+  if grep -q '^valounari: no sound' "$work/no-sound-card.err"; then
+    ! grep -q '^ALSA lib' "$work/no-sound-card.err" ||
+      fail "no sound card: ALSA's own lines on standard error: $(cat "$work/no-sound-card.err")"
+    [ "$(grep -c 'no sound' "$work/no-sound-card.err")" -eq 1 ] ||
+      fail "no sound card: said more than once: $(cat "$work/no-sound-card.err")"
+  else
+    skip_part "this host has sound: the no-sound-card message is not tested"
+  fi
+else
+  fail "no sound card: no window appeared ($(cat "$work/no-sound-card.err"))"
+fi
+
 # The window manager knows the smallest size, and keeps the window from going below it.
 if start_window minimum --scale 1; then
-  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+  # SDL may set the hint a moment after the window is mapped: looked for until a deadline.
+  for _ in $(seq 50); do
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS 2>/dev/null)
+    [[ "$hints" == *"minimum size: 640 by 480"* ]] && break
+    sleep 0.1
+  done
   [[ "$hints" == *"minimum size: 640 by 480"* ]] ||
     fail "minimum: the window manager was not told the smallest size: $hints"
   xdotool windowsize "$window" 300 200

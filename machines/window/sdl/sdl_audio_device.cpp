@@ -1,6 +1,7 @@
 #include "machines/window/sdl/sdl_audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "platform/speaker_synth.h"
 
@@ -9,6 +10,24 @@ namespace {
 
 constexpr int BlockFrames = 512;  // about 10.7 ms of sound per callback
 
+extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library writes its own lines on standard error when it finds no sound card (eight of
+// them on a machine without one), before SDL can say why it has no sound. The program says that
+// once, in its own words; ALSA's handler is quietened before SDL loads the library, which it
+// then shares (the same library is loaded once). Nothing is done when ALSA is not installed.
+void quieten_alsa() {
+  const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+  if (asked != nullptr && SDL_strcasestr(asked, "alsa") == nullptr) return;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(ignore_alsa_message);
+  // Kept loaded: the handler must stay in place while SDL uses the library.
+}
+
 class SdlAudioDevice final : public AudioDevice {
  public:
   explicit SdlAudioDevice(int volume_percent) : volume_(volume_percent) {}
@@ -16,6 +35,7 @@ class SdlAudioDevice final : public AudioDevice {
 
   bool start(Fill fill, std::string* error) override {
     fill_ = std::move(fill);
+    quieten_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       *error = SDL_GetError();
       return false;
