@@ -35,6 +35,12 @@ foreach(script ${VL_SCRIPT_TESTS})
   add_test(NAME ${script_name} COMMAND bash ${script} $<TARGET_FILE:valounari>)
   # 77: the host lacks what the test needs (a display, the right to mount).
   set_tests_properties(${script_name} PROPERTIES SKIP_RETURN_CODE 77)
+  # Installing from the build folder writes its install_manifest.txt, which the install test's
+  # uninstall reads: such tests take turns.
+  file(STRINGS ${script} installs REGEX "cmake --install")
+  if(installs)
+    set_tests_properties(${script_name} PROPERTIES RESOURCE_LOCK build_install_manifest)
+  endif()
   if(VL_SANITIZE AND script_name MATCHES "^window")
     # The X and GL libraries that SDL loads and unloads keep allocations LeakSanitizer cannot
     # even name; our own code's leaks are caught by every other test and by the soak.
