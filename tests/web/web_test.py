@@ -688,6 +688,114 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         self.assertTrue(self.hook("idle"))
         self.assert_picture(snaps["title"], "title after keys for the bar")
 
+    # --- the page's controls beside the keyboard ---
+    def shot(self):
+        """The latest screenshot's picture as RGB bytes, or None."""
+        url = self.browser.execute_async_script(
+            "valounariControls.test.lastShot().then(arguments[arguments.length - 1])")
+        if url is None:
+            return None
+        with Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))) as image:
+            self.assertEqual(image.size, (640, 480))
+            return image.convert("RGB").tobytes()
+
+    def test_screenshots_save_the_picture_and_ctrl_alt_s_never_reaches_the_game(self):
+        snaps = headless_snaps("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\n", self.work)
+        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "deny"})
+        self.load()
+        self.idle("the title")
+        self.assertIsNone(self.shot())
+        self.chord([Keys.CONTROL, Keys.ALT], "s")
+        deadline = time.monotonic() + 5
+        while self.shot() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.shot(), snaps["title"], "the screenshot is not the title")
+        self.assertTrue(self.hook("idle"))
+        self.assert_picture(snaps["title"], "the title after Ctrl+Alt+S, which must not end it")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.browser.find_element(By.ID, "screenshot").click()
+        deadline = time.monotonic() + 5
+        while self.shot() != snaps["prompt"] and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.shot(), snaps["prompt"], "the button's screenshot")
+        self.assert_page_stayed()
+        self.assert_no_page_errors()
+
+    def test_the_arrows_type_the_moves_when_chosen_and_the_choice_is_kept(self):
+        arrows = {"8": Keys.UP, "4": Keys.LEFT, "5": Keys.DOWN, "6": Keys.RIGHT}
+        snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\nsnap board.png\n"
+                               "type %s6\n" % WIN_MOVES, self.work)
+        self.browser.get(self.server.url + "index.html")
+        self.browser.execute_script("localStorage.clear()")
+        self.load()
+        toggle = self.browser.find_element(By.ID, "arrows")
+        self.assertEqual(toggle.get_attribute("aria-pressed"), "false")
+        self.assertIn("size prompt", toggle.get_attribute("title"))
+        # Off, the board ignores them, as the old program did.
+        self.start_board()
+        self.keys(Keys.UP, Keys.LEFT)
+        self.idle("the board after the arrows")
+        self.assert_picture(snaps["board"], "the board after arrows that are off")
+        toggle = self.browser.find_element(By.ID, "arrows")  # start_board loaded the page
+        toggle.click()
+        self.assertEqual(toggle.get_attribute("aria-pressed"), "true")
+        self.load()
+        self.assertTrue(self.browser.execute_script("return valounariControls.test.arrowsOn()"))
+        self.idle("the title")
+        self.keys("x")
+        self.idle("the size prompt")
+        self.keys(Keys.DOWN, Keys.ENTER)  # 5, at the prompt too
+        self.idle("the board")
+        self.assert_picture(snaps["board"], "the board of size 5 typed with Down")
+        self.play_moves(WIN_MOVES + "6", lambda move: self.keys(arrows[move]))
+        self.until("ended", "the end of the game")
+        self.assert_picture(snaps["final"], "outcome of the game on the arrows")
+        self.browser.execute_script("localStorage.clear()")
+        self.assert_no_page_errors()
+
+    FAKE_GAMEPAD = """
+        window.fakePad = {index: 0, id: 'fake', mapping: 'standard', connected: true,
+                          buttons: Array.from({length: 17}, () => ({pressed: false, value: 0})),
+                          axes: [0, 0, 0, 0]};
+        Object.defineProperty(navigator, 'getGamepads',
+                              {value: () => [window.fakePad], configurable: true});
+    """
+
+    def test_a_gamepad_plays_the_game(self):
+        snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\ntype %s6\n" % WIN_MOVES,
+                               self.work)
+        buttons = {"8": 12, "4": 14, "5": 13, "6": 15}
+        stick = {"8": (1, -0.9), "4": (0, -0.9), "5": (1, 0.9), "6": (0, 0.9)}
+
+        def button(number):
+            for pressed in ("true", "false"):
+                self.browser.execute_script(
+                    "fakePad.buttons[%d] = {pressed: %s, value: %s ? 1 : 0}"
+                    % (number, pressed, pressed))
+                time.sleep(0.1)  # a few frames: the page looks once a frame
+
+        def push(axis, value):
+            for v in (value, 0.3 * value, 0):  # 0.3: still inside, no second press
+                self.browser.execute_script("fakePad.axes[%d] = %f" % (axis, v))
+                time.sleep(0.1)
+
+        with self.injected(self.FAKE_GAMEPAD):
+            self.load()
+            self.idle("the title")
+            self.assertEqual(self.browser.execute_script(
+                "return valounariControls.test.gamepads()"), 1)
+            button(2)  # X: the any key
+            self.idle("the size prompt")
+            button(13)  # the d-pad's down types 5
+            button(0)  # A: Enter
+            half = len(WIN_MOVES) // 2
+            self.play_moves(WIN_MOVES[:half], lambda move: button(buttons[move]))
+            self.play_moves(WIN_MOVES[half:] + "6", lambda move: push(*stick[move]))
+            self.until("ended", "the end of the game")
+            self.assert_picture(snaps["final"], "outcome of the game on the gamepad")
+            self.assertEqual(self.hook("status"), 0)
+            self.assert_no_page_errors()
 
 def main():
     global SITE, NATIVE

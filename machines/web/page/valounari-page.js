@@ -471,6 +471,16 @@ const valounariPage = (() => {
 
   function onKey(e, down) {
     if (e.metaKey) return;  // the system's and the browser's own shortcuts
+    // The page's own keys (valounari-controls.js): taken, or standing for another key.
+    let code = e.code || '';
+    let key = e.key || '';
+    const control = typeof valounariControls === 'undefined' ? null : valounariControls.key(e, down);
+    if (control === 'taken') {
+      e.preventDefault();
+      e.stopPropagation();
+      return;
+    }
+    if (control) [code, key] = control;
     if (down && e.altKey && e.code === 'Enter') {
       e.preventDefault();
       if (!e.repeat) toggleFullscreen();
@@ -495,7 +505,7 @@ const valounariPage = (() => {
       if (e.getModifierState('CapsLock')) flags |= Flag.capsLock;
       if (e.getModifierState('AltGraph')) flags |= Flag.altGraph;
     }
-    send(e.code || '', e.key || '', down, flags);
+    send(code, key, down, flags);
   }
   game.addEventListener('keydown', (e) => onKey(e, true));
   game.addEventListener('keyup', (e) => onKey(e, false));
@@ -605,6 +615,16 @@ const valounariPage = (() => {
   }
 
   return {
+    // A key that a control of the page stands in for (valounari-controls.js: a gamepad), sent
+    // as the pad's are. Sound waits for a key or a tap: a gamepad is no gesture to browsers.
+    standIn(code, key, down) {
+      if (session && session.ended) {
+        if (down && code === 'Enter') start();
+        return;
+      }
+      if (down && latency.keyAt === null) latency.keyAt = performance.now();
+      send(code, key, down, 0);
+    },
     moduleLoaded() {
       moduleReady = true;
       start();

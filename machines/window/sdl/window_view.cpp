@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "machines/window/core/picture_expand.h"
 #include "machines/window/sdl/renderer_choice.h"
 #include "machines/window/sdl/window_icon.h"
 #include "machines/window/sdl/x11_watch.h"
@@ -118,8 +119,8 @@ void WindowView::show(const Picture& picture) {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   for (int y = 0; y < ScreenHeight; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-    const std::uint8_t* src = &picture.pixels[static_cast<std::size_t>(y * ScreenWidth)];
-    for (int x = 0; x < ScreenWidth; ++x) row[x] = colours[src[x] & 0x0F];
+    expand_indices(&picture.pixels[static_cast<std::size_t>(y * ScreenWidth)], ScreenWidth, colours,
+                   row);
   }
   SDL_UnlockTexture(texture_);
   shown_ = true;
