@@ -49,9 +49,4 @@ foreach(script ${VL_SCRIPT_TESTS})
   if(script_name STREQUAL "window_test" OR script_name STREQUAL "window_replay_test")
     set_tests_properties(${script_name} PROPERTIES LABELS threads)  # the window's threads
   endif()
-  if(script_name STREQUAL "install_test" OR script_name STREQUAL "window_module_test")
-    # Both install from the build folder, which writes its install_manifest.txt: run together,
-    # the install test's uninstall could read the other's list and leave its own files.
-    set_tests_properties(${script_name} PROPERTIES RESOURCE_LOCK build_install_manifest)
-  endif()
 endforeach()
