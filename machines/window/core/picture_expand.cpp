@@ -4,9 +4,12 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-#include <sys/platform/x86.h>
 #define VL_EXPAND_SSSE3 1
+// glibc's header is C with _Bool, which clang's C++ does not take.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33)) && \
+    !defined(__clang__)
+#include <sys/platform/x86.h>
+#define VL_EXPAND_GLIBC_FEATURES 1
 #endif
 #endif
 
@@ -62,8 +65,12 @@ __attribute__((target("ssse3"))) void expand_ssse3(const std::uint8_t* indices, 
 }
 
 bool has_ssse3() {
+#ifdef VL_EXPAND_GLIBC_FEATURES
   // What the C library found at start-up, with no CPUID of our own.
   static const bool yes = CPU_FEATURE_ACTIVE(SSSE3);
+#else
+  static const bool yes = __builtin_cpu_supports("ssse3");
+#endif
   return yes;
 }
 
