@@ -53,7 +53,7 @@ class Server:
         self.wasm_held = False
         self.wasm_released = threading.Event()
         self.missing = set()  # names answered with 404
-        self.cacheable = False  # no-store, unless a test needs the back/forward cache
+        self.cacheable = False  # for a test of the back/forward cache
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -66,8 +66,9 @@ class Server:
                 super().do_GET()
 
             def end_headers(self):
-                if not server.cacheable:  # every load fetches the module
-                    self.send_header("Cache-Control", "no-store")
+                # Every load asks for the module again; no-store would also keep the page out
+                # of the back/forward cache.
+                self.send_header("Cache-Control", "no-cache" if server.cacheable else "no-store")
                 super().end_headers()
 
             def log_message(self, *args):
