@@ -36,6 +36,15 @@ if(NOT VL_HAVE_XIO_EXIT_HANDLER)
 endif()
 target_link_libraries(vl_sdl PRIVATE X11::X11)
 target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
+# Wayland's client library asks the compositor for a keyboard before SDL's Wayland video, which
+# crashes without one (machines/window/sdl/wayland_seat.h).
+find_library(VL_WAYLAND_CLIENT wayland-client)
+find_path(VL_WAYLAND_CLIENT_INCLUDE wayland-client.h)
+if(VL_WAYLAND_CLIENT AND VL_WAYLAND_CLIENT_INCLUDE)
+  target_include_directories(vl_sdl PRIVATE ${VL_WAYLAND_CLIENT_INCLUDE})
+  target_link_libraries(vl_sdl PRIVATE ${VL_WAYLAND_CLIENT})
+  target_compile_definitions(vl_sdl PRIVATE VL_HAVE_WAYLAND_CLIENT=1)
+endif()
 vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module.cpp vl_sdl
   vl_sdl vl_window_core vl_key_script vl_output_file vl_platform vl_font)
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "machines/window/sdl/wayland_seat.h"
 #include "machines/window/sdl/x11_watch.h"
 
 namespace vl {
@@ -65,6 +66,22 @@ VideoStart start_video() {
     return start;
   }
   install_x11_handlers();
+  // SDL takes Wayland when asked to, or when it is the only display there is.
+  const std::string asked = environment("SDL_VIDEODRIVER");
+  const bool on_wayland =
+      video_driver_asked(asked.c_str(), "wayland") ||
+      (asked.empty() && !environment("WAYLAND_DISPLAY").empty() && environment("DISPLAY").empty());
+  if (on_wayland && !wayland_seat_has_keyboard()) {
+    if (!environment("DISPLAY").empty() && !video_driver_asked(asked.c_str(), "wayland")) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    } else {
+      std::fprintf(stderr,
+                   "valounari: no window: the Wayland display %s has no keyboard (SDL's Wayland "
+                   "video cannot start without one); play a key script with --headless\n",
+                   environment("WAYLAND_DISPLAY").c_str());
+      return start;
+    }
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     no_display(SDL_GetError());
     return start;
