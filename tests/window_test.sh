@@ -2,7 +2,7 @@
 # The window under a virtual X server: keys go in through xdotool, and the window's picture is
 # compared pixel for pixel with the headless machine's picture for the same keys.
 #   bash tests/window_test.sh path/to/valounari
-# Skips (status 77) when Xvfb, xdotool, xmodmap or ImageMagick are missing.
+# Skips (status 77) when Xvfb, xdotool, xmodmap, xset or ImageMagick are missing.
 set -u
 
 program=$(realpath "${1:?usage: window_test.sh PROGRAM}")
@@ -18,7 +18,7 @@ if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit dans modu
   echo "FAIL: without a display: status $status, output '$report'"
   exit 1
 fi
-need Xvfb xdotool xmodmap import compare -- tools/install-deps.sh check installs it
+need Xvfb xdotool xmodmap xset import compare -- tools/install-deps.sh check installs it
 
 # The sound check measures the recorded click with the tool built beside the program.
 measure_tone="$(dirname "$program")/valounari-measure-tone"
@@ -326,6 +326,25 @@ if start_window held_rupture && to_board; then
   expect_picture held_rupture
   key_to_end Return
 fi
+
+# Keys already down when the window opens are no presses: Ctrl+Break held while the program
+# starts, the server repeating it all the while, leaves the title alone; once it is up, keys count
+# again. A client stays connected meanwhile: a server with none resets and forgets held keys.
+xdotool search --sync --name '^no window has this name$' >/dev/null 2>&1 &
+holder_pid=$!
+sleep 0.5
+xset r on
+xdotool keydown ctrl+Pause
+if start_window held_before_start && expect_picture title; then
+  # Well past the server's repeat delay: a repeat taken for a press would have broken the game.
+  sleep 2
+  expect_picture title && xdotool keyup ctrl+Pause && xdotool key x && expect_picture prompt
+  kill -TERM "$game_pid"
+  expect_end
+fi
+xdotool keyup ctrl+Pause
+kill "$holder_pid"
+wait "$holder_pid" 2>/dev/null
 
 # Ctrl+Alt+R switches the printer copy on (and, as Ctrl+PrtSc does, ends the title's wait);
 # SIGTERM then ends the program at once, with status 0.

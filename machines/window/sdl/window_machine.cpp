@@ -37,6 +37,7 @@
 #include "machines/window/core/wake_counter.h"
 #include "machines/window/core/wake_fd.h"
 #include "machines/window/sdl/gamepad_reader.h"
+#include "machines/window/sdl/held_keys.h"
 #include "machines/window/sdl/key_reader.h"
 #include "machines/window/sdl/screenshot.h"
 #include "machines/window/sdl/sdl_audio_device.h"
@@ -228,6 +229,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
 
   // Main thread only.
   WindowView view_;
+  HeldKeys held_keys_;
   KeyReader reader_;
   GamepadReader gamepad_;
   std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
@@ -483,6 +485,7 @@ void WindowMachine::deliver(const std::vector<PcKey>& keys) {
 }
 
 void WindowMachine::handle(const SDL_Event& event) {
+  if (held_keys_.drop(event)) return;
   if (latency_ && event.type == SDL_KEYDOWN && event.key.repeat == 0)
     latency_->key_down(Steady::now());
   if (event.type == SDL_QUIT || x11_window_destroyed(event)) {
@@ -576,6 +579,7 @@ void WindowMachine::keep_picture_until_key() {
   bool done = false;
   while (!done && !signalled_.load() && !x11_window_lost() && events_ok_) {
     wait_events(100, [&](const SDL_Event& event) {
+      if (held_keys_.drop(event)) return;
       if (event.type == SDL_QUIT || x11_window_destroyed(event)) done = true;
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0) done = true;
       if (event.type == SDL_CONTROLLERBUTTONDOWN) done = true;
