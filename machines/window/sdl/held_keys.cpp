@@ -48,7 +48,10 @@ bool HeldKeys::drop(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const SDL_Scancode code = event.key.keysym.scancode;
       const bool known = std::find(held_.begin(), held_.end(), code) != held_.end();
-      if (!known && !std::exchange(next_down_held_, false)) {
+      // A repeat of a key SDL saw go down (the focus came again while it was held) is the
+      // game's: it had the press.
+      const bool held = std::exchange(next_down_held_, false) && event.key.repeat == 0;
+      if (!known && !held) {
         drop_text_ = false;
         return false;
       }
