@@ -10,7 +10,8 @@ program=$(readlink -f "$1")
 source "$(dirname "$0")/support/prelude.sh"
 disk="$work/disk"
 mkdir "$disk"
-mount -t tmpfs -o size=2m tmpfs "$disk" 2>/dev/null || skip "cannot mount a tmpfs here (needs root)"
+mount -t tmpfs -o size=2m tmpfs "$disk" 2>/dev/null ||
+  skip_unprivileged "cannot mount a tmpfs here (needs root)"
 on_exit 'umount "$disk" 2>/dev/null'
 outputs=(--screenshot "$disk/p.png" --screen-text "$disk/s.txt" --tone-log "$disk/t.log"
   --wav "$disk/w.wav" --printer "$disk/printer.txt")

@@ -26,6 +26,8 @@ cases=(
   "needs a missing tool|need no-such-tool-here -- a hint; finish case|77|1"
   "needs tools that are there|need bash env -- a hint; finish case|0|0"
   "skips a part|skip_part one part; finish case|0|1"
+  "lacks a right no package gives|skip_unprivileged no mount; fail not reached|77|77"
+  "lacks a right after a failure|fail first; skip_unprivileged no mount|1|1"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r what body plain required <<<"$row"

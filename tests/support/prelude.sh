@@ -5,6 +5,8 @@
 # - `skip REASON`: the host lacks what the test needs; ends the test with status 77, which CTest
 #   reports as skipped. With VL_REQUIRE_ALL_TESTS=1 (CI, which installs everything) a skip is a
 #   failure instead, and so is a skip after a failure already counted;
+# - `skip_unprivileged REASON`: the host refuses a right the test needs (mounting, say), which no
+#   package installs: status 77 even under VL_REQUIRE_ALL_TESTS=1;
 # - `skip_part REASON`: one part of the test cannot run here; the rest goes on (a failure too
 #   under VL_REQUIRE_ALL_TESTS=1);
 # - `need TOOL... -- HINT`: `skip` unless every TOOL is on PATH;
@@ -36,6 +38,12 @@ skip() {
     echo "FAIL: cannot run here, and VL_REQUIRE_ALL_TESTS=1: $*"
     exit 1
   fi
+  echo "SKIP: $*"
+  [ "$failures" -eq 0 ] || exit 1
+  exit 77
+}
+
+skip_unprivileged() {
   echo "SKIP: $*"
   [ "$failures" -eq 0 ] || exit 1
   exit 77
