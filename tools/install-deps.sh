@@ -11,7 +11,7 @@ declare -A groups=(
   [play]="build-essential cmake libpng-dev zlib1g-dev libsdl2-dev libx11-dev
           console-setup-linux unifont"
   # Every test: GoogleTest, the window under a virtual X server, the installed files' checks,
-  # Node for the page's scripts, weston for the window on a Wayland display without input.
+  # Node for the page's scripts, weston for the window on Wayland (with and without input).
   [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils openbox
            imagemagick librsvg2-bin python3 appstream desktop-file-utils gtk-update-icon-cache
            man-db nodejs weston"
