@@ -58,10 +58,16 @@ EM_JS(void, vl_web_play, (const std::int16_t* samples, int frames, double start_
 EM_JS(void, vl_web_ended, (int status, const char* screen_utf8),
       { Module['vl']['ended'](status, UTF8ToString(screen_utf8)); });
 
+// The text "Save game" asked for (vl_web_save_keys below).
+EM_JS(void, vl_web_key_script, (const char* utf8),
+      { Module['vl']['keyScript'](UTF8ToString(utf8)); });
+
 EM_JS(void, vl_web_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
 
 namespace vl {
 namespace {
+
+WebMachine* current = nullptr;  // the page runs one program
 
 // While sound is being rendered the machine wakes at least this often; the page schedules it
 // further ahead than this, so it never runs dry while the page is in front.
@@ -89,6 +95,13 @@ WebMachine::WebMachine()
         vl_web_play(samples, static_cast<int>(frames), start);
       }) {
   now_ = std::max(MachineTime{}, from_ms(vl_web_clock_ms()));
+  origin_ = now_;
+  queue_.set_observer(this);
+  current = this;
+}
+
+WebMachine::~WebMachine() {
+  if (current == this) current = nullptr;
 }
 
 std::optional<MachineTime> WebMachine::sound_deadline() const {
@@ -149,10 +162,13 @@ void WebMachine::take_events() {
 }
 
 void WebMachine::deliver(const PcKey& key) {
-  if (handler_ != nullptr && handler_->on_key(key.event)) return;
-  if (!key.to_queue) return;
-  if (auto pair = translate_key(key.event)) {
-    if (!queue_.push(*pair)) bell();  // full: beep and drop, as the PC does
+  const bool swallowed = handler_ != nullptr && handler_->on_key(key.event);
+  const std::optional<KeyPair> pair =
+      !swallowed && key.to_queue ? translate_key(key.event) : std::nullopt;
+  if (key.event.down) keys_played_.key_down(now_ - origin_, key.event, swallowed, pair);
+  if (pair && !queue_.push(*pair)) {
+    keys_played_.refused();
+    bell();  // full: beep and drop, as the PC does
   }
 }
 
@@ -245,6 +261,7 @@ void WebMachine::printer_write(std::string_view cp437) {
 void WebMachine::finish(int status) {
   if (dirty_ && frame_ != nullptr) show_picture();
   if (frame_ != nullptr) last_text_ = screen_text(*frame_);
+  vl_web_key_script(key_script().c_str());  // what "Save game" gives after the end
   vl_web_ended(status, last_text_.c_str());
 }
 
@@ -253,3 +270,9 @@ void WebMachine::show_program_state(bool held, bool printer_echo) {
 }
 
 }  // namespace vl
+
+// The page's "Save game": the keys played so far, handed to vl.keyScript. Called by the page
+// while the program sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE void vl_web_save_keys() {
+  if (vl::current != nullptr) vl_web_key_script(vl::current->key_script().c_str());
+}

@@ -19,15 +19,19 @@
 #include <vector>
 
 #include "machines/web/browser_keys.h"
+#include "machines/web/key_log.h"
 #include "machines/web/sound_bursts.h"
 #include "platform/delay_deadline.h"
 #include "platform/machine.h"
 
 namespace vl {
 
-class WebMachine final : public Machine {
+class WebMachine final : public Machine, private KeyQueueObserver {
  public:
   WebMachine();
+  ~WebMachine();
+  WebMachine(const WebMachine&) = delete;
+  WebMachine& operator=(const WebMachine&) = delete;
 
   // --- Machine ---
   MachineTime now() const override { return now_; }
@@ -53,6 +57,8 @@ class WebMachine final : public Machine {
 
   // Tells the page that the program ended with `status`.
   void finish(int status);
+  // The keys of the game so far as a key script, lasting until now.
+  std::string key_script() const { return keys_played_.script(now_ - origin_); }
 
  private:
   void speaker_on(std::uint16_t divisor);
@@ -63,8 +69,13 @@ class WebMachine final : public Machine {
   void show_picture();
   std::optional<MachineTime> sound_deadline() const;
   void sound_change(SpeakerChange change);
+  // --- KeyQueueObserver: the game took a key at the machine's time ---
+  void popped() override { keys_played_.popped(now_ - origin_); }
+  void cleared(int count) override { keys_played_.cleared(count); }
 
   MachineTime now_{};
+  MachineTime origin_{};  // machine time when the program started: a script's zero
+  KeyLog keys_played_;
   DelayDeadline delay_deadline_;
   bool closing_ = false;
   InputHandler* handler_ = nullptr;

@@ -723,6 +723,59 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         self.assert_page_stayed()
         self.assert_no_page_errors()
 
+    def replayed(self, script):
+        """Runs the native headless machine on a saved key script: (its final picture, status)."""
+        path = os.path.join(self.work, "saved.keys")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(script)
+        done = subprocess.run([NATIVE, "--headless", "--keys", path, "--screenshot", "saved.png"],
+                              cwd=self.work, stdout=subprocess.DEVNULL)
+        with Image.open(os.path.join(self.work, "saved.png")) as image:
+            picture = image.convert("RGB").tobytes()
+        os.remove(os.path.join(self.work, "saved.png"))
+        return picture, done.returncode
+
+    def save_game(self):
+        self.browser.find_element(By.ID, "save-game").click()
+        script = self.browser.execute_script("return valounariControls.test.lastSave()")
+        self.assertIsNotNone(script, "Save game gave no key script")
+        return script
+
+    def test_save_game_replays_headless_to_the_same_pictures_and_ending(self):
+        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "deny"})
+        self.load()
+        self.idle("the title")
+        # Time goes by between the keys, and Pause holds the game until a key it swallows: the
+        # script must say when each key acted.
+        time.sleep(0.3)
+        self.keys("x")
+        self.idle("the size prompt")
+        self.keys("1", Keys.BACKSPACE, "5")
+        time.sleep(0.2)
+        self.keys(Keys.ENTER)
+        self.idle("the board")
+        half = len(WIN_MOVES) // 2
+        self.play_moves(WIN_MOVES[:half], self.keys)
+        self.chord([Keys.CONTROL, Keys.ALT], "p")
+        time.sleep(0.2)
+        self.keys("q")
+        self.idle("the board after the pause")
+        mid_game = self.save_game()
+        self.assertTrue(mid_game.startswith("# "), mid_game[:80])
+        self.assertIn("\nwait ", mid_game)
+        picture, _ = self.replayed(mid_game)
+        self.assert_picture(picture, "the board when it was saved, replayed headless")
+        self.play_moves(WIN_MOVES[half:] + "6", self.keys)
+        self.until("ended", "the end of the game")
+        self.assertEqual(self.hook("status"), 0)
+        final = self.save_game()
+        self.assertTrue(final.startswith(mid_game.rsplit("wait ", 1)[0]), "the saved game changed")
+        picture, status = self.replayed(final)
+        self.assert_picture(picture, "the outcome, replayed headless")
+        self.assertEqual(status, 0, "the replay ended otherwise")
+        self.assert_page_stayed()
+        self.assert_no_page_errors()
+
     def test_the_arrows_type_the_moves_when_chosen_and_the_choice_is_kept(self):
         arrows = {"8": Keys.UP, "4": Keys.LEFT, "5": Keys.DOWN, "6": Keys.RIGHT}
         snaps = headless_snaps("idle\ntype x\nidle\ntype 5\\r\nidle\nsnap board.png\n"

@@ -1,5 +1,5 @@
 // The page's controls beside the keyboard: a screenshot (the button and Ctrl+Alt+S, which the
-// game never sees), the arrows typing 8 4 5 6 when the player chooses it (remembered), and a
+// game never sees), "Save game" (the keys so far as a key script download), the arrows typing 8 4 5 6 when the player chooses it (remembered), and a
 // gamepad through the Gamepad API. Each gives the game the keys it reads, through the page's
 // own key path (valounariPage.standIn), so that the game cannot tell them from typed keys.
 'use strict';
@@ -18,9 +18,11 @@ const valounariControls = (() => {
 
   const canvas = document.getElementById('screen');
   const shotButton = document.getElementById('screenshot');
+  const saveButton = document.getElementById('save-game');
   const arrowsButton = document.getElementById('arrows');
   let arrowsOn = false;
   let lastShot = null;  // the latest screenshot's PNG, for the tests
+  let lastSave = null;  // the latest saved key script, for the tests
   const heldArrows = new Map();  // code of an arrow down -> the digit it went down as
   let swallowS = false;  // Ctrl+Alt+S went down: its S going up is not the game's either
 
@@ -31,19 +33,31 @@ const valounariControls = (() => {
         two(d.getMinutes()) + two(d.getSeconds());
   }
 
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
   // The 640 x 480 picture as it is, saved as a PNG download.
   function screenshot() {
     canvas.toBlob((blob) => {
       if (!blob) return;
       lastShot = blob;
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = 'valounari-' + stamp() + '.png';
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      download(blob, 'valounari-' + stamp() + '.png');
     }, 'image/png');
+  }
+
+  // The keys played so far as a key script, which `valounari --headless --keys FILE` replays.
+  function saveGame() {
+    const text = valounariPage.savedKeys();
+    if (text === null) return;
+    lastSave = text;
+    download(new Blob([text], {type: 'text/plain'}), 'valounari-' + stamp() + '.keys');
   }
 
   function setArrows(on, remember) {
@@ -147,6 +161,7 @@ const valounariControls = (() => {
     });
   }
   barButton(shotButton, screenshot);
+  barButton(saveButton, saveGame);
   barButton(arrowsButton, () => setArrows(!arrowsOn, true));
   let stored = null;
   try {
@@ -169,6 +184,7 @@ const valounariControls = (() => {
         reader.readAsDataURL(lastShot);
       }),
       gamepads: () => pads.size,
+      lastSave: () => lastSave,
     },
   };
 })();

@@ -275,6 +275,8 @@ const valounariPage = (() => {
       status: null,
       keysSent: 0,
       port: null,
+      module: null,
+      keyScript: null,  // what the module last handed for "Save game"
     };
     const resume = () => {
       s.wakePosted = false;
@@ -335,6 +337,9 @@ const valounariPage = (() => {
       },
       soundLive,
       play,
+      keyScript(text) {
+        s.keyScript = text;
+      },
       ended(status, screen) {
         s.ended = true;
         s.status = status;
@@ -452,6 +457,8 @@ const valounariPage = (() => {
             .catch((e) => cannotRun('missing', e && e.message));
         return {};
       },
+    }).then((module) => {
+      s.module = module;
     }).catch(failed);
   }
 
@@ -624,6 +631,16 @@ const valounariPage = (() => {
       }
       if (down && latency.keyAt === null) latency.keyAt = performance.now();
       send(code, key, down, 0);
+    },
+    // The keys of the game so far as a key script (what `valounari --headless --keys` replays),
+    // or null before the program runs.
+    savedKeys() {
+      const s = session;
+      if (!s || !s.module || !s.running) return null;
+      if (s.ended) return s.keyScript;  // handed over at the end
+      s.keyScript = null;
+      s.module._vl_web_save_keys();
+      return s.keyScript;
     },
     moduleLoaded() {
       moduleReady = true;
