@@ -11,8 +11,8 @@
 
 #include <optional>
 
-#include "platform/key_script/key_script.h"
 #include "platform/key_queue.h"
+#include "platform/key_script/key_script.h"
 #include "platform/machine.h"
 
 namespace vl {
