@@ -84,7 +84,8 @@ if [ -f "$root/debian/changelog" ]; then
   head -1 "$root/debian/changelog" | grep -q "^valounari ($number)" ||
     fail "debian/changelog's first entry is not version $number"
 fi
-grep -qx "Version: *$number" "$root/valounari.spec" || fail "valounari.spec's Version is not $number"
+grep -qx "Version: *$number" "$root/rpm/valounari.recipe" ||
+  fail "rpm/valounari.recipe's Version is not $number"
 cmp -s "$top/share/doc/valounari/copyright" "$root/debian/copyright" || fail "copyright differs"
 
 # The installed program finds what it needs from where it is installed, its PNG writer too.

@@ -2,7 +2,7 @@
 # Builds the Debian source and binary packages from a clean copy of the tree (dpkg-buildpackage
 # -us -uc), checks them with lintian --pedantic (no error, no warning), and as root installs the
 # package, runs its autopkgtest (debian/tests) on the installed program with autopkgtest's null
-# runner, and removes it again. Before that the rpm spec is built with rpmbuild.
+# runner, and removes it again. Before that the rpm recipe is built with rpmbuild.
 #   tools/check-deb.sh          (make check-deb; CI runs it)
 # Says SKIP and exits 0 without dpkg-buildpackage or lintian.
 set -uo pipefail
@@ -41,16 +41,16 @@ else
   tar -C "$root" --exclude='./build*' --exclude=./obj-\* -cf - . | tar -C "$scratch/valounari" -xf -
 fi
 
-# The rpm spec, built by rpmbuild (without its BuildRequires, which dpkg holds here) from a
+# The rpm recipe, built by rpmbuild (without its BuildRequires, which dpkg holds here) from a
 # tarball of the same tree; its %check plays the package's headless games.
-version=$(sed -n 's/^Version: *//p' "$root/valounari.spec")
+version=$(sed -n 's/^Version: *//p' "$root/rpm/valounari.recipe")
 if command -v rpmbuild >/dev/null; then
-  echo "check-deb: rpmbuild -bb valounari.spec"
+  echo "check-deb: rpmbuild -bb rpm/valounari.recipe"
   mkdir -p "$scratch/rpm/tmp"
   tar -C "$scratch" --transform "s|^valounari|valounari-$version|" -czf \
     "$scratch/rpm/valounari-$version.tar.gz" valounari
   rpmbuild -bb --nodeps --define "_topdir $scratch/rpm" --define "_sourcedir $scratch/rpm" \
-    --define "_tmppath $scratch/rpm/tmp" "$root/valounari.spec" >"$scratch/rpm.log" 2>&1 ||
+    --define "_tmppath $scratch/rpm/tmp" "$root/rpm/valounari.recipe" >"$scratch/rpm.log" 2>&1 ||
     { tail -40 "$scratch/rpm.log"; fail "rpmbuild"; }
   rpm=$(ls "$scratch/rpm/RPMS/"*/valounari-"$version"-*.rpm)
   # Lists read whole first: grep -q stops reading at its match, and pipefail would count the
@@ -64,7 +64,7 @@ if command -v rpmbuild >/dev/null; then
     grep -q "$file" "$scratch/rpm.contents" || fail "the rpm lacks $file"
   done
 else
-  echo "check-deb: no rpmbuild (Debian's rpm package), so the rpm spec is not built"
+  echo "check-deb: no rpmbuild (Debian's rpm package), so the rpm recipe is not built"
 fi
 
 echo "check-deb: dpkg-buildpackage -us -uc"

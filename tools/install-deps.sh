@@ -16,7 +16,7 @@ declare -A groups=(
            imagemagick librsvg2-bin python3 appstream desktop-file-utils gtk-update-icon-cache
            man-db nodejs weston"
   # The Debian package's build and check (tools/check-deb.sh).
-  # autopkgtest runs the package's own tests with its null runner; rpm builds the rpm spec.
+  # autopkgtest runs the package's own tests with its null runner; rpm builds the rpm recipe.
   [deb]="@play dpkg-dev debhelper fakeroot lintian autopkgtest rpm"
   # Benchmarks (Google Benchmark; the window's under Xvfb, its key-to-damage probe on XTest and
   # DAMAGE).
