@@ -149,17 +149,8 @@ class FirefoxPageTest(web_test.PageHelpers, unittest.TestCase):
 
     def test_won_game_with_sound_shows_the_headless_pictures(self):
         snaps = web_test.headless_snaps(
-            "idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\ntype 5\\r\nidle\n"
-            "snap board.png\ntype %s\n" % (web_test.WIN_MOVES + "6"), self.work)
-        self.load()
-        self.idle("the title")
-        self.assert_picture(snaps["title"], "title")
-        self.keys("x")
-        self.idle("the size prompt")
-        self.assert_picture(snaps["prompt"], "size prompt")
-        self.keys("5", Keys.ENTER)
-        self.idle("the board")
-        self.assert_picture(snaps["board"], "board")
+            web_test.TO_BOARD_SNAPS + "type %s\n" % (web_test.WIN_MOVES + "6"), self.work)
+        self.start_board(snaps=snaps)
         self.play_moves(web_test.WIN_MOVES + "6", self.keys)
         self.until("ended", "the end of the game")
         self.assert_picture(snaps["final"], "outcome")

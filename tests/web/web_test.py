@@ -34,6 +34,9 @@ from selenium.webdriver.common.keys import Keys
 SITE = None
 NATIVE = None
 WIN_MOVES = "84555568868866545655448"  # a won size-5 game, without its last move, a 6
+# The key script to a board of size 5 with the snaps that start_board checks on the way.
+TO_BOARD_SNAPS = ("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\ntype 5\\r\nidle\n"
+                  "snap board.png\n")
 LOSS_MOVES = "58846456566564585458455886685"  # a lost size-5 game, refused moves among them
 TIMEOUT = 30
 DOUBLE_RATE_TIMESTAMP = """
@@ -166,13 +169,19 @@ class PageHelpers:
             self.idle("the board waiting for move %s" % move)
             send(move)
 
-    def start_board(self):
-        self.load()
-        self.idle("the title")
-        self.keys("x")
-        self.idle("the size prompt")
-        self.keys("5", Keys.ENTER)
-        self.idle("the board")
+    def start_board(self, query="", snaps=None):
+        """Loads the page and goes to a board of size 5; with `snaps` (of TO_BOARD_SNAPS), the
+        title, the size prompt and the board are each checked against the headless picture."""
+        self.load(query)
+        for what, name, label, keys in (("the title", "title", "title", ("x",)),
+                                        ("the size prompt", "prompt", "size prompt",
+                                         ("5", Keys.ENTER)),
+                                        ("the board", "board", "board", ())):
+            self.idle(what)
+            if snaps is not None:
+                self.assert_picture(snaps[name], label)
+            if keys:
+                self.keys(*keys)
 
     def rect(self, element_id):
         return self.browser.execute_script(
@@ -225,23 +234,14 @@ class WebPageTest(PageHelpers, unittest.TestCase):
     # --- the tests ---
     def test_won_game_shows_the_headless_pictures(self):
         snaps = headless_snaps(
-            "idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\ntype 5\\r\nidle\n"
-            "snap board.png\ntype %s\nidle\nsnap before_win.png\ntype 6\n" % WIN_MOVES, self.work)
+            TO_BOARD_SNAPS + "type %s\nidle\nsnap before_win.png\ntype 6\n" % WIN_MOVES, self.work)
         # The browser's own output timestamp, and one as WebKit's: its performanceTime at twice
         # the rate of performance.now(), which stood the clock still.
         for name, timestamp, sources, stamp in (
                 ("the browser's timestamp", None, ("context", "stamp"), ("untried", "trusted")),
                 ("a timestamp at twice the rate", DOUBLE_RATE_TIMESTAMP, ("context",), ("bad",))):
             with self.subTest(name), self.injected(timestamp):
-                self.load()
-                self.idle("the title")
-                self.assert_picture(snaps["title"], "title")
-                self.keys("x")
-                self.idle("the size prompt")
-                self.assert_picture(snaps["prompt"], "size prompt")
-                self.keys("5", Keys.ENTER)
-                self.idle("the board")
-                self.assert_picture(snaps["board"], "board")
+                self.start_board(snaps=snaps)
                 self.play_moves(WIN_MOVES, self.keys)
                 self.idle("the last move")
                 self.assert_picture(snaps["before_win"], "board before the winning move")
@@ -264,12 +264,7 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         for name, modifiers, key in (("Ctrl+Pause", [Keys.CONTROL], Keys.PAUSE),
                                      ("Ctrl+Alt+B", [Keys.CONTROL, Keys.ALT], "b")):
             with self.subTest(name):
-                self.load()
-                self.idle("the title")
-                self.keys("x")
-                self.idle("the size prompt")
-                self.keys("5", Keys.ENTER)
-                self.idle("the board")
+                self.start_board()
                 self.chord(modifiers, key)
                 self.idle("the key prompt")
                 self.assertEqual(self.hook("consoleText"),
@@ -302,12 +297,7 @@ class WebPageTest(PageHelpers, unittest.TestCase):
                                "key 6\nidle\nsnap moved.png\n", self.work)
         self.assertEqual(snaps["released"], snaps["board"])  # the releasing key is swallowed
         self.assertNotEqual(snaps["released"], snaps["moved"])
-        self.load()
-        self.idle("the title")
-        self.keys("x")
-        self.idle("the size prompt")
-        self.keys("5", Keys.ENTER)
-        self.idle("the board")
+        self.start_board()
         self.assertEqual(self.browser.title, "valounari")
         self.keys(Keys.PAUSE)
         self.idle("the held program")
@@ -385,12 +375,7 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         self.assert_no_page_errors()
 
     def test_sound_rests_in_silence_and_wakes_for_the_next_move(self):
-        self.load()
-        self.idle("the title")
-        self.keys("x")
-        self.idle("the size prompt")
-        self.keys("5", Keys.ENTER)
-        self.idle("the board")
+        self.start_board()
         self.keys("8")
         self.idle("the first move")
         deadline = time.monotonic() + 5
@@ -435,12 +420,7 @@ class WebPageTest(PageHelpers, unittest.TestCase):
 
     def test_play_again_starts_a_fresh_game(self):
         snaps = headless_snaps("idle\nsnap title.png\n", self.work)
-        self.load()
-        self.idle("the title")
-        self.keys("x")
-        self.idle("the size prompt")
-        self.keys("5", Keys.ENTER)
-        self.idle("the board")
+        self.start_board()
         self.chord([Keys.CONTROL, Keys.ALT], "b")
         self.idle("the key prompt")
         self.keys("x")
@@ -585,12 +565,7 @@ class WebPageTest(PageHelpers, unittest.TestCase):
                     self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                         "width": width, "height": height, "deviceScaleFactor": ratio,
                         "mobile": True})
-                    self.load("?pad" if with_pad else "?nopad")
-                    self.idle("the title")
-                    self.keys("x")
-                    self.idle("the size prompt")
-                    self.keys("5", Keys.ENTER)
-                    self.idle("the board")
+                    self.start_board("?pad" if with_pad else "?nopad")
                     time.sleep(0.1)
                     left, top, right, bottom = self.rect("screen")
                     stage = self.rect("stage")
