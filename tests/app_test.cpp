@@ -11,7 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/slurp.h"
+
 namespace {
+
+using vl::slurp;
 
 struct Outcome {
   int status = -1;
@@ -24,13 +28,6 @@ struct Outcome {
 std::string temp_path(const std::string& name) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   return testing::TempDir() + "app_test_" + (test ? std::string(test->name()) + "_" : "") + name;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Runs the program with `args` and, when given, a key script written to a file.

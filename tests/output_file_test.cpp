@@ -22,18 +22,12 @@
 #include "platform/speaker_synth.h"
 #include "platform/wav_writer.h"
 #include "tests/support/render_speaker.h"
+#include "tests/support/slurp.h"
 
 namespace vl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A fresh directory per test, removed after it.
 class OutputFileTest : public testing::Test {

@@ -9,15 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/slurp.h"
+
 namespace vl {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(HostConsole, PrinterCopyIsAppendedAndAnUnusedCopyTouchesNothing) {
   const std::string path = testing::TempDir() + "host_console_printer.txt";

@@ -10,6 +10,7 @@
 
 #include "platform/output/png_writer.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/slurp.h"
 
 namespace vl {
 namespace {
@@ -24,11 +25,6 @@ class ScreenshotTest : public testing::Test {
  private:
   test::ScratchDir dir_{"vl_screenshot"};
 };
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST_F(ScreenshotTest, PicturesFolderAsXdgSays) {
   const fs::path home = scratch("home");

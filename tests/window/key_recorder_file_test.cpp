@@ -10,6 +10,7 @@
 #include "machines/window/core/key_recorder.h"
 #include "platform/key_script/key_script_writer.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/slurp.h"
 
 namespace vl {
 namespace {
@@ -59,11 +60,6 @@ TEST_F(KeyRecorderFile, AFileThatCannotBePutInPlaceSaysWhy) {
       EXPECT_EQ(error, path + ": No such file or directory");
     }
   }
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 KeyEvent ctrl_key(std::uint8_t scan) {
