@@ -232,7 +232,8 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   HeldKeys held_keys_;
   KeyReader reader_;
   GamepadReader gamepad_;
-  std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
+  std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();  // the one shown
+  std::unique_ptr<Picture> shown_before_ = std::make_unique<Picture>();
   bool closed_by_player_ = false;
   bool keeping_picture_ = false;
   int title_state_ = 0;
@@ -502,6 +503,8 @@ void WindowMachine::handle(const SDL_Event& event) {
       default:
         break;
     }
+  } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+    if (!closed_by_player_) view_.show_whole(*picture_);
   }
   std::vector<PcKey> keys;
   reader_.on_event(event, keys);
@@ -510,8 +513,11 @@ void WindowMachine::handle(const SDL_Event& event) {
 }
 
 void WindowMachine::show_picture() {
+  // The picture shown last stays, for the view to find what changed since; the one before it
+  // goes to the hand-over to be drawn over.
+  std::swap(shown_before_, picture_);
   const Steady::time_point drawn = frames_.take(picture_);
-  view_.show(*picture_);
+  view_.show(*picture_, *shown_before_);
   if (latency_) latency_->presented(drawn, Steady::now());
 }
 
