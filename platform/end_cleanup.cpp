@@ -11,7 +11,9 @@
 namespace vl {
 namespace {
 
-EndCleanup own_cleanup;
+// Constant-initialized: all zeros, left in untouched memory until a file is recorded, rather
+// than a constructor at start that writes to each of its 33 KiB.
+constinit EndCleanup own_cleanup;
 std::atomic<EndCleanup*> active_cleanup{&own_cleanup};
 
 extern "C" void clean_up_and_end(int signal_number) {

@@ -36,7 +36,7 @@ class EndCleanup {
  private:
   struct Slot {
     std::atomic<int> state{0};  // 0 free, 1 being filled in, 2 armed
-    char path[PATH_MAX];
+    char path[PATH_MAX]{};
   };
   Slot slots_[Slots];
   std::atomic<bool> installed_{false};
