@@ -22,9 +22,12 @@ done
 printf 'wait 1\n' >"$work/plain.keys"
 loaded=$(LD_DEBUG=files "$program" --headless --keys "$work/plain.keys" 2>&1 >/dev/null |
   sed -n 's/.*file=\([^ ]*\) \[0\];  generating link map.*/\1/p')
+# The shared C++ run-time (the sanitizers' builds) needs libm itself.
+shared_cxx=$(printf '%s\n' "$loaded" | grep -c 'libstdc++')
 for library in $loaded; do
   case $library in
-    libm.so.* | libpng* | libz.so.*) fail "a headless run loaded $library" ;;
+    libpng* | libz.so.*) fail "a headless run loaded $library" ;;
+    libm.so.*) [ "$shared_cxx" -gt 0 ] || fail "a headless run loaded $library" ;;
   esac
 done
 
