@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/end_signals.h"
+#include "platform/program_signals.h"
 
 namespace vl {
 namespace {
