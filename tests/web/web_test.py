@@ -675,6 +675,14 @@ class WebPageTest(PageHelpers, unittest.TestCase):
             self.assertEqual(image.size, (640, 480))
             return image.convert("RGB").tobytes()
 
+    def until_shots(self, count, what):
+        """Waits until the page has taken `count` screenshots (made or still being made)."""
+        deadline = time.monotonic() + TIMEOUT
+        while self.browser.execute_script("return valounariControls.test.shots()") < count:
+            if time.monotonic() > deadline:
+                self.fail("timed out waiting for the page: %s" % what)
+            time.sleep(0.02)
+
     def test_screenshots_save_the_picture_and_ctrl_alt_s_never_reaches_the_game(self):
         snaps = headless_snaps("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\n", self.work)
         self.browser.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "deny"})
@@ -682,18 +690,14 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         self.idle("the title")
         self.assertIsNone(self.shot())
         self.chord([Keys.CONTROL, Keys.ALT], "s")
-        deadline = time.monotonic() + 5
-        while self.shot() is None and time.monotonic() < deadline:
-            time.sleep(0.05)
+        self.until_shots(1, "Ctrl+Alt+S taken as a screenshot")
         self.assertEqual(self.shot(), snaps["title"], "the screenshot is not the title")
         self.assertTrue(self.hook("idle"))
         self.assert_picture(snaps["title"], "the title after Ctrl+Alt+S, which must not end it")
         self.keys("x")
         self.idle("the size prompt")
         self.browser.find_element(By.ID, "screenshot").click()
-        deadline = time.monotonic() + 5
-        while self.shot() != snaps["prompt"] and time.monotonic() < deadline:
-            time.sleep(0.05)
+        self.until_shots(2, "the Screenshot button's screenshot")
         self.assertEqual(self.shot(), snaps["prompt"], "the button's screenshot")
         self.assert_page_stayed()
         self.assert_no_page_errors()

@@ -1,6 +1,6 @@
 // The page's controls beside the keyboard: a screenshot (the button and Ctrl+Alt+S, which the
-// game never sees), "Save game" (the keys so far as a key script download), the arrows typing 8 4 5 6 when the player chooses it (remembered), and a
-// gamepad through the Gamepad API. Each gives the game the keys it reads, through the page's
+// game never sees), "Save game" (the keys so far as a key script download), the arrows typing
+// 8 4 5 6 when the player chooses it (remembered), and a gamepad through the Gamepad API. Each gives the game the keys it reads, through the page's
 // own key path (valounariPage.standIn), so that the game cannot tell them from typed keys.
 'use strict';
 
@@ -21,7 +21,8 @@ const valounariControls = (() => {
   const saveButton = document.getElementById('save-game');
   const arrowsButton = document.getElementById('arrows');
   let arrowsOn = false;
-  let lastShot = null;  // the latest screenshot's PNG, for the tests
+  let shots = 0;  // screenshots asked for, for the tests
+  let lastShot = Promise.resolve(null);  // the latest screenshot's PNG once made, for the tests
   let lastSave = null;  // the latest saved key script, for the tests
   const heldArrows = new Map();  // code of an arrow down -> the digit it went down as
   let swallowS = false;  // Ctrl+Alt+S went down: its S going up is not the game's either
@@ -45,11 +46,11 @@ const valounariControls = (() => {
 
   // The 640 x 480 picture as it is, saved as a PNG download.
   function screenshot() {
-    canvas.toBlob((blob) => {
-      if (!blob) return;
-      lastShot = blob;
-      download(blob, 'valounari-' + stamp() + '.png');
-    }, 'image/png');
+    shots += 1;
+    lastShot = new Promise((resolve) => canvas.toBlob((blob) => {
+      if (blob) download(blob, 'valounari-' + stamp() + '.png');
+      resolve(blob);
+    }, 'image/png'));
   }
 
   // The keys played so far as a key script, which `valounari --headless --keys FILE` replays.
@@ -176,13 +177,14 @@ const valounariControls = (() => {
     key,
     test: {
       arrowsOn: () => arrowsOn,
-      // The latest screenshot as a data: URL, or null.
-      lastShot: () => new Promise((resolve) => {
-        if (!lastShot) return resolve(null);
+      shots: () => shots,
+      // The latest screenshot as a data: URL once it is made, or null.
+      lastShot: () => lastShot.then((blob) => new Promise((resolve) => {
+        if (!blob) return resolve(null);
         const reader = new FileReader();
         reader.onload = () => resolve(reader.result);
-        reader.readAsDataURL(lastShot);
-      }),
+        reader.readAsDataURL(blob);
+      })),
       gamepads: () => pads.size,
       lastSave: () => lastSave,
     },

@@ -1,4 +1,4 @@
-#include "machines/window/core/replay_feed.h"
+#include "platform/key_script/replay_feed.h"
 
 #include <algorithm>
 #include <utility>

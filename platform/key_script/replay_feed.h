@@ -1,12 +1,13 @@
-// --replay FILE: a key script's steps handed to the window in real time, by the rules of the
-// headless machine, so that the window plays a script to the pictures the headless machine shows.
+// A key script played in real time (the window's --replay, the page's watching), by the rules of
+// the headless machine, so that a watched script shows the pictures the headless machine shows.
 //   - a `wait` counts from the moment the step before it happened;
 //   - a press that needs room waits while the type-ahead queue is full (unless the program is
 //     held: the key that lets it go takes no room);
 //   - `idle` happens once the program waits for a key with the queue empty, only as the first
 //     thing of that wait;
 //   - a snap happens at its moment, wherever the program is.
-// The window's game thread asks at every wait and delay; nothing here is shared between threads.
+// The machine asks at every wait and delay, from the thread that runs the program; nothing here is
+// shared between threads.
 #pragma once
 
 #include <optional>

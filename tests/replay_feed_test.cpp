@@ -1,4 +1,4 @@
-#include "machines/window/core/replay_feed.h"
+#include "platform/key_script/replay_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ ReplayFeed::Waiting key_wait() {
   return waiting;
 }
 
-// The window looks at the clock only when the program waits, later than a step was due: the waits
+// A machine looks at the clock only when the program waits, later than a step was due: the waits
 // after it still count from when it was due, so that lateness never adds up.
 TEST(ReplayFeed, WaitsCountFromWhenTheStepWasDueNotFromALateLook) {
   KeyQueue queue;
