@@ -14,3 +14,5 @@ add_custom_command(
   DEPENDS ${make_step_table_DEPENDS}
   COMMENT "Computing the speaker's step table"
   VERBATIM)
+# The table alone, for the cross build's test (tests/build_tools_test.sh).
+add_custom_target(vl_step_table_source DEPENDS ${VL_STEP_TABLE_SOURCE})
