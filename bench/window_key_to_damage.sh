@@ -3,9 +3,9 @@
 # same 640 x 480 indexed picture the same way (bench/window/trivial_client.cpp), in the same
 # session: a key pressed with XTest to the first damage of the window after it
 # (bench/window/key_to_damage.cpp). The window plays 53 moves 150 ms apart on the 17 x 17 board
-# (each one draws), the client takes as many keys; ROUNDS rounds, one after the other, each
-# program given in turn and then the client in every round (a reference program beside the one
-# measured sees the same load).
+# (each one draws); the client runs beside it and takes each key too, just before or just after
+# the window (the focus moved between them), so that the two meet the same load. ROUNDS rounds,
+# each program given in turn in every round (a reference program beside the one measured).
 #   bash bench/window_key_to_damage.sh ROUNDS path/to/valounari [path/to/reference/valounari]
 # The probe and the client are built beside the program when the XTest and DAMAGE development
 # files are there (libxtst-dev, libxdamage-dev).
@@ -40,31 +40,32 @@ summary() {  # summary NAME FILE
           median, t[NR] }'
 }
 
+# The client and the program side by side for the moves, each with a quarter of its width off the
+# screen so that the X server copies as much of each picture (neither covers the other).
 for round in $(seq "$rounds"); do
-  "$client" 1 &
-  client_pid=$!
-  client_window=$(timeout 20 xdotool search --sync --name '^valounari-trivial-client$' | head -1)
-  xdotool windowfocus --sync "$client_window"
-  sleep 1
-  # shellcheck disable=SC2086
-  "$probe" "$client_window" $keys >"$work/client"
-  kill "$client_pid"
-  wait "$client_pid" 2>/dev/null || true
-  summary "round $round, plain SDL client" "$work/client"
-
   for i in "${!programs[@]}"; do
     program=${programs[$i]}
+    "$client" 1 &
+    client_pid=$!
+    client_window=$(timeout 20 xdotool search --sync --name '^valounari-trivial-client$' | head -1)
+    xdotool windowmove --sync "$client_window" -160 0
     start_game
+    xdotool windowmove --sync "$window" 544 0
+    xdotool windowfocus --sync "$window"
     sleep 5  # the title
     xdotool key x
     sleep 1
     xdotool key 1 7 Return
     sleep 3  # the board is drawn
     # shellcheck disable=SC2086
-    "$probe" "$window" $keys >"$work/game"
-    kill "$game_pid"
+    "$probe" "$window" $keys --against "$client_window" >"$work/pairs"
+    kill "$game_pid" "$client_pid"
     ended_within "$game_pid" || kill -9 "$game_pid"
+    wait "$client_pid" 2>/dev/null || true
     game_pid=""
+    cut -d' ' -f1 "$work/pairs" >"$work/game"
+    cut -d' ' -f2 "$work/pairs" >"$work/client"
+    summary "round $round, plain SDL client" "$work/client"
     summary "round $round, $program" "$work/game"
     awk -v a="$(median "$work/game")" -v b="$(median "$work/client")" \
       'BEGIN { printf "  against the client, medians: %.2f\n", a / b }'
