@@ -659,6 +659,10 @@ class WebPageTest(PageHelpers, unittest.TestCase):
             self.keys("x")
             self.idle("the size prompt, offline")
             self.assert_picture(snaps["prompt"], "size prompt offline")
+            # Watching, with its own scripts, offline too.
+            self.browser.get(self.game_link("idle\ntype x\nidle\n"))
+            self.until("ended", "the end of a game link, offline")
+            self.assert_picture(snaps["prompt"], "a game link's last picture offline")
         finally:
             self.browser.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
