@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/options.h"
+#include "app/command_line.h"
 #include "app/png_loader.h"
 #include "app/program.h"
 #include "app/version.h"

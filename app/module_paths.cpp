@@ -1,11 +1,14 @@
 #include "app/module_paths.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <string_view>
 
 #if !defined(VL_MODULE_RELATIVE_DIR) || !defined(VL_MODULE_DIR) || !defined(VL_VERSION)
 #error "the build names the version and where the modules are installed"
@@ -13,20 +16,52 @@
 
 namespace vl {
 
-namespace fs = std::filesystem;
+// Plain POSIX calls and string work rather than std::filesystem: linking it brings in the C++
+// streams and locales, whose thousands of relocated tables every start would pay for.
+namespace {
+
+// The folder of the running program, without a trailing slash ("" at the root); false when
+// the kernel does not say.
+bool program_folder(std::string* folder) {
+  char target[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return false;
+  const std::string_view path(target, static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return false;
+  folder->assign(path.substr(0, slash));
+  return true;
+}
+
+// `folder` (absolute, with no "." or ".." in it, as the kernel names the program) followed by
+// the relative path `relative`, its "." and ".." taken away as the path is read.
+std::string join_relative(std::string folder, std::string_view relative) {
+  while (!relative.empty()) {
+    const std::size_t slash = relative.find('/');
+    const std::string_view part = relative.substr(0, slash);
+    relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      folder.erase(std::min(folder.size(), folder.rfind('/')));
+    } else {
+      folder += '/';
+      folder += part;
+    }
+  }
+  return folder;
+}
+
+}  // namespace
 
 std::vector<std::string> module_candidates(const char* file, const char* override_variable) {
   if (const char* named = std::getenv(override_variable); named != nullptr && *named)
     return {named};
   std::vector<std::string> paths;
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path dir = program.parent_path();
-    paths.push_back(dir / file);
-    paths.push_back((dir / VL_MODULE_RELATIVE_DIR / file).lexically_normal());
+  if (std::string folder; program_folder(&folder)) {
+    paths.push_back(folder + '/' + file);
+    paths.push_back(join_relative(folder, VL_MODULE_RELATIVE_DIR) + '/' + file);
   }
-  paths.push_back(fs::path(VL_MODULE_DIR) / file);
+  paths.push_back(std::string(VL_MODULE_DIR) + '/' + file);
   return paths;
 }
 
@@ -36,8 +71,8 @@ OpenedModule open_module(const char* file, const char* override_variable,
   opened.problem = "not found";
   for (const std::string& path : module_candidates(file, override_variable)) {
     opened.tried.push_back(path);
-    std::error_code error;
-    if (!fs::exists(path, error)) continue;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) continue;
     // Never closed: the module's code (and, for the window, its threads and SDL's exit work)
     // may run until the program ends.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

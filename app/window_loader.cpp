@@ -8,7 +8,7 @@
 #include "app/module_paths.h"
 #include "app/window_port_machine.h"
 #include "machines/window/window_module.h"
-#include "platform/end_signals.h"
+#include "platform/program_signals.h"
 
 namespace vl {
 

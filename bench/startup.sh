@@ -3,10 +3,11 @@
 # (bench/win17.keys) replayed from exec to exit, and the time from exec to the first picture
 # written (a snap 1 ms into the title, its first circle drawn, timed from execve to the file's
 # creation with strace), beside a C program that does nothing. With a second program (the
-# reference, e.g. main built in /tmp), both are timed in the same hyperfine run, one after the
-# other, so that they see much the same load. Uses hyperfine when it is installed, else a timed
-# loop; page faults with perf when it is there.
-#   bash bench/startup.sh path/to/valounari [path/to/reference/valounari]
+# reference, e.g. main built in /tmp), both are timed in the same runs, so that they see much
+# the same load. The ratios to the C program come from bench/startup_pairs.c: every command once
+# a round, in turn, ROUNDS rounds (default 400), medians of the per-round ratios. Uses hyperfine
+# too when it is installed, else a timed loop; page faults with perf when it is there.
+#   bash bench/startup.sh path/to/valounari [path/to/reference/valounari]   (ROUNDS=N to change)
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,6 +39,14 @@ if command -v cc >/dev/null; then
 fi
 for program in "${programs[@]}"; do commands+=("$program --version"); done
 for program in "${programs[@]}"; do commands+=("$program --headless --keys $here/win17.keys"); done
+
+if [ -x "$work/empty" ] && cc -O2 -o pairs "$here/startup_pairs.c"; then
+  pairs=()
+  for program in "${programs[@]}"; do
+    pairs+=("$program" --headless --keys "$here/win17.keys" -- "$program" --version --)
+  done
+  ./pairs "${ROUNDS:-400}" "${pairs[@]}" "$work/empty"
+fi
 if command -v hyperfine >/dev/null; then
   hyperfine -N --warmup 20 --runs 500 --style basic "${commands[@]}" 2>&1 |
     grep -E 'Benchmark|Time|Range'
@@ -55,8 +64,11 @@ if command -v strace >/dev/null; then
   for program in "${programs[@]}"; do
     for _ in $(seq 50); do
       rm -f first.png
-      strace -f -ttt -e trace=execve,openat -o trace.txt "$program" --headless --keys first.keys
-      awk '/execve\(/ && !start { start = $2 } /first\.png/ { print ($2 - start) * 1000; exit }' \
+      # The picture is written aside and then linked or renamed to its name.
+      strace -f -ttt -e trace=execve,openat,linkat,rename,renameat,renameat2 -o trace.txt \
+        "$program" --headless --keys first.keys
+      awk '/execve\(/ && !start { start = $2 }
+           /(openat|linkat|rename[a-z0-9]*)\(.*[\/"]first\.png"/ { print ($2 - start) * 1000; exit }' \
         trace.txt
     done | sort -n | awk -v p="$program" '{ t[NR] = $1 } END {
       printf "%s: exec to the first picture written (headless, under strace) over %d runs: " \

@@ -35,7 +35,6 @@ if(NOT VL_HAVE_XIO_EXIT_HANDLER)
                       "install libx11-dev, or configure with -DVL_WINDOW=OFF for no window.")
 endif()
 target_link_libraries(vl_sdl PRIVATE X11::X11)
-target_compile_definitions(vl_sdl PRIVATE VL_HAVE_X11=1)
 # Wayland's client library asks the compositor for a keyboard before SDL's Wayland video, which
 # crashes without one (machines/window/sdl/wayland_seat.h).
 find_library(VL_WAYLAND_CLIENT wayland-client)

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/end_signals.h"
+#include "platform/program_signals.h"
 
 namespace vl {
 namespace {
 
-EndCleanup own_cleanup;
+// Constant-initialized: all zeros, left in untouched memory until a file is recorded, rather
+// than a constructor at start that writes to each of its 33 KiB.
+constinit EndCleanup own_cleanup;
 std::atomic<EndCleanup*> active_cleanup{&own_cleanup};
 
 extern "C" void clean_up_and_end(int signal_number) {

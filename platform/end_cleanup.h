@@ -1,7 +1,7 @@
 // What must be undone when a signal ends the program: the named temporary files being written
 // (an output's, a screenshot's) and a terminal switched to raw mode. One record for the whole
 // process: the shared modules use the program's (share_end_cleanup), so one handler sees every
-// file, whoever made it. The handler is installed for each ending signal (platform/end_signals.h)
+// file, whoever made it. The handler is installed for each ending signal (platform/program_signals.h)
 // whose action is still the default; it undoes what is recorded and lets the signal end the
 // program as it would have.
 #pragma once
@@ -36,7 +36,7 @@ class EndCleanup {
  private:
   struct Slot {
     std::atomic<int> state{0};  // 0 free, 1 being filled in, 2 armed
-    char path[PATH_MAX];
+    char path[PATH_MAX]{};
   };
   Slot slots_[Slots];
   std::atomic<bool> installed_{false};

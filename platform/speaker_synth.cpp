@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <numbers>
+
+#include "platform/speaker_step.h"
 
 namespace vl {
 
@@ -18,68 +18,29 @@ constexpr std::size_t ChunkFrames = 1'024;
 constexpr int HalfWidth = SpeakerSynth::KernelHalfWidth;
 constexpr std::size_t BufferSize = ChunkFrames + 2 * HalfWidth + 1;
 
-// The band-limited step, tabulated finely and read with linear interpolation.
-constexpr double CutoffHz = 20'000.0;  // passband to about 18 kHz, stopband from about 22 kHz
-constexpr double KaiserBeta = 9.0;     // about 90 dB of stopband attenuation
-constexpr int StepsPerSample = 512;
-constexpr int TableSize = 2 * HalfWidth * StepsPerSample + 1;
-static_assert(CutoffHz < SpeakerSynth::SampleRateHz / 2.0);
-
-double bessel_i0(double x) {
-  double sum = 1.0;
-  double term = 1.0;
-  for (int k = 1; k < 64; ++k) {
-    term *= (x / (2.0 * k)) * (x / (2.0 * k));
-    sum += term;
-    if (term < sum * 1e-17) break;
-  }
-  return sum;
+// The band-limited step minus the ideal one, at x samples after the edge (|x| <= HalfWidth).
+double step_remainder(const StepTable& table, double x) {
+  const double pos = (x + HalfWidth) * StepsPerSample;
+  const auto i = std::clamp(static_cast<int>(pos), 0, StepTableSize - 2);
+  const double t = pos - i;
+  const auto u = static_cast<std::size_t>(i);
+  const double step = table[u] + (table[u + 1] - table[u]) * t;
+  return step - (x >= 0.0 ? 1.0 : 0.0);
 }
 
-struct StepTable {
-  std::array<double, TableSize> value{};  // the step at x = -HalfWidth + i / StepsPerSample
-
-  StepTable() {
-    const double fc = CutoffHz / SpeakerSynth::SampleRateHz;
-    auto impulse = [fc](double x) {
-      const double r = x / HalfWidth;
-      const double window =
-          bessel_i0(KaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / bessel_i0(KaiserBeta);
-      const double y = 2.0 * fc * x;
-      const double sinc = y == 0.0 ? 1.0 : std::sin(std::numbers::pi * y) / (std::numbers::pi * y);
-      return 2.0 * fc * sinc * window;
-    };
-    double previous = impulse(-HalfWidth);
-    double sum = 0.0;
-    value[0] = 0.0;
-    for (int i = 1; i < TableSize; ++i) {
-      const double h = impulse(-HalfWidth + static_cast<double>(i) / StepsPerSample);
-      sum += (previous + h) * 0.5 / StepsPerSample;
-      previous = h;
-      value[static_cast<std::size_t>(i)] = sum;
-    }
-    for (double& v : value) v /= sum;  // a whole step, exactly
-  }
-
-  // The band-limited step minus the ideal one, at x samples after the edge (|x| <= HalfWidth).
-  double remainder(double x) const {
-    const double pos = (x + HalfWidth) * StepsPerSample;
-    const auto i = std::clamp(static_cast<int>(pos), 0, TableSize - 2);
-    const double t = pos - i;
-    const auto u = static_cast<std::size_t>(i);
-    const double step = value[u] + (value[u + 1] - value[u]) * t;
-    return step - (x >= 0.0 ? 1.0 : 0.0);
-  }
-};
-
-const StepTable& step_table() {
-  static const StepTable table;
-  return table;
-}
-
+// The sum rounded half away from zero (std::round) and clamped to 16 bits. Clamped first, to
+// a range it rounds the same in, the sum rounds exactly through a 32-bit integer, with no call
+// into the maths library, which the program then need not load.
 std::int16_t sample(std::int64_t level, double correction) {
-  const double v = std::round(static_cast<double>(level) + correction);
-  return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+  const double v = std::clamp(static_cast<double>(level) + correction, -40'000.0, 40'000.0);
+  auto whole = static_cast<std::int32_t>(v);
+  const double rest = v - whole;
+  if (rest >= 0.5) {
+    ++whole;
+  } else if (rest <= -0.5) {
+    --whole;
+  }
+  return static_cast<std::int16_t>(std::clamp(whole, -32'768, 32'767));
 }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -165,7 +126,7 @@ void SpeakerSynth::add_step(HalfCycles at, std::int32_t delta) {
   const std::int64_t from = std::max(whole - HalfWidth + 1, position_);
   for (std::int64_t n = from; n <= whole + HalfWidth; ++n) {
     const double x = static_cast<double>(n - whole) - fraction;
-    corrections_[static_cast<std::size_t>(n - position_)] += delta * table.remainder(x);
+    corrections_[static_cast<std::size_t>(n - position_)] += delta * step_remainder(table, x);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "machines/headless/sound_outputs.h"
+#include "platform/speaker_step.h"
 #include "tests/support/render_speaker.h"
 
 namespace vl {
@@ -307,6 +309,21 @@ std::uint32_t le(const std::string& bytes, std::size_t at, int size) {
 
 // The headless WAV: a 44-byte PCM header, then the rendered samples little-endian, with a tail
 // after the end long enough for a last bell.
+// The table the synth reads (built into the program when it was built) is the one its code
+// computes, to the last bit, and a step: from 0 to 1, through a half at the edge.
+TEST(SpeakerStep, BuiltTableIsTheComputedOne) {
+  static StepTable computed{};
+  compute_step_table(computed);
+  const StepTable& used = step_table();
+  const auto differs =
+      std::mismatch(used.begin(), used.end(), computed.begin(), computed.end(),
+                    [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+  EXPECT_EQ(differs.first, used.end()) << "first differing entry " << differs.first - used.begin();
+  EXPECT_EQ(used.front(), 0.0);
+  EXPECT_EQ(used.back(), 1.0);
+  EXPECT_NEAR(used[StepTableSize / 2], 0.5, 1e-9);
+}
+
 TEST(SoundOutputs, WavHoldsTheRenderedSpeakerAfterAPcmHeader) {
   const auto dir = std::filesystem::path(testing::TempDir()) / "vl_speaker_synth_test";
   std::filesystem::create_directories(dir);

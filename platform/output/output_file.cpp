@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/end_cleanup.h"
-#include "platform/end_signals.h"
+#include "platform/program_signals.h"
 #include "platform/output/replace_file.h"
 
 namespace vl {

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "platform/end_signals.h"
+#include "platform/program_signals.h"
 
 namespace vl {
 namespace {

@@ -1,4 +1,4 @@
-// The close signals (SIGINT, SIGTERM, SIGHUP: platform/end_signals.h) end the window's program
+// The close signals (SIGINT, SIGTERM, SIGHUP: platform/program_signals.h) end the window's program
 // as closing the window does: the normal
 // end, status 0. The signals are blocked in every thread from the program's start (before SDL
 // and its threads exist, see block_end_signals) and one thread takes them with sigwait, so no

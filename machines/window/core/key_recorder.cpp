@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/key_script/key_script_writer.h"
-
 namespace vl {
 namespace {
 
@@ -37,9 +35,7 @@ void KeyRecorder::add_line(MachineTime at, std::string line) {
   // add lines, each in its own time order).
   if (file_ != nullptr) {
     std::string text;
-    if (at > written_until_) text = wait_line(at - written_until_) + "\n";
-    written_until_ = std::max(written_until_, at);
-    if (!line.empty()) text += line + "\n";
+    append_step(&text, &written_until_, at, line);
     if (!text.empty() && file_->write(text)) file_->flush();
   }
   lines_.emplace_back(at, std::move(line));
@@ -47,34 +43,24 @@ void KeyRecorder::add_line(MachineTime at, std::string line) {
 
 void KeyRecorder::key_down(MachineTime at, const KeyEvent& event, bool swallowed,
                            std::optional<KeyPair> queued) {
-  std::string line = key_script_line(event, swallowed, queued);
-  // The handler's requests act as they come. Ctrl+PrtSc also goes into the queue, where its
-  // place is kept without a line of its own.
-  const bool handler_key = !handler_key_line(event).empty();
   std::lock_guard lock(mutex_);
-  if (queued) {
-    in_queue_.push_back(handler_key ? std::string() : line);
-    if (!handler_key) return;
-  }
-  if (!line.empty()) add_line(at, std::move(line));
+  if (std::string line = played_.key_down(event, swallowed, queued); !line.empty())
+    add_line(at, std::move(line));
 }
 
 void KeyRecorder::refused() {
   std::lock_guard lock(mutex_);
-  if (!in_queue_.empty()) in_queue_.pop_back();
+  played_.refused();
 }
 
 void KeyRecorder::popped(MachineTime at) {
   std::lock_guard lock(mutex_);
-  if (in_queue_.empty()) return;
-  std::string line = std::move(in_queue_.front());
-  in_queue_.pop_front();
-  if (!line.empty()) add_line(at, std::move(line));
+  if (std::string line = played_.popped(); !line.empty()) add_line(at, std::move(line));
 }
 
 void KeyRecorder::cleared(int count) {
   std::lock_guard lock(mutex_);
-  for (; count > 0 && !in_queue_.empty(); --count) in_queue_.pop_front();
+  played_.cleared(count);
 }
 
 void KeyRecorder::closed(MachineTime at) {
@@ -100,11 +86,7 @@ bool KeyRecorder::finish(std::string* error) {
       std::string text(RecordingHeader);
       if (redirected_) text += "redirected\n";
       MachineTime last{};
-      for (const auto& [at, line] : lines_) {
-        if (at > last) text += wait_line(at - last) + "\n";
-        last = std::max(last, at);
-        if (!line.empty()) text += line + "\n";
-      }
+      for (const auto& [at, line] : lines_) append_step(&text, &last, at, line);
       file_->write(text);
     }
   }

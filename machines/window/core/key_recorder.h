@@ -1,13 +1,10 @@
-// --record FILE: the keys the player pressed in the window, each at its machine time, written
-// as a key script that `valounari --headless --keys FILE` replays to the same pictures and the
-// same ending. Only keys that did something are written: those that reached the type-ahead
-// queue (a key dropped from a full queue never happened for the game) and those the keyboard
-// handler took (break, pause, printer copy, the key that lets a held program go). The waits
-// between them are exact to the cycle of the timer's clock.
+// --record FILE: the keys the player pressed in the window, each at the machine time it acted
+// (PlayedKeys says which keys and when), written as a key script that `valounari --headless
+// --keys FILE` replays to the same pictures and the same ending. The waits between them are
+// exact to the cycle of the timer's clock.
 #pragma once
 
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "platform/key_queue.h"
+#include "platform/key_script/played_keys.h"
 #include "platform/machine.h"
 #include "platform/output/output_file.h"
 
@@ -39,9 +37,7 @@ class KeyRecorder {
                 std::optional<KeyPair> queued);
   void refused();
   // The game took the oldest key from the queue at `at`, or emptied the queue of `count` keys.
-  // A typed key is written at the moment the game took it: that is when it acted, and the
-  // headless replay, pressing it then, has the game take it at that very moment too. Game
-  // thread.
+  // Game thread.
   void popped(MachineTime at);
   void cleared(int count);
   // The program counts its standard output as redirected (it leaves out its key prompt): the
@@ -61,7 +57,7 @@ class KeyRecorder {
   std::unique_ptr<OutputFile> file_;
   MachineTime written_until_{};
   std::vector<std::pair<MachineTime, std::string>> lines_;
-  std::deque<std::string> in_queue_;  // the lines of the keys in the queue, oldest first
+  PlayedKeys played_;
 };
 
 }  // namespace vl

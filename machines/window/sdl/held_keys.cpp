@@ -1,24 +1,20 @@
 #include "machines/window/sdl/held_keys.h"
 
-#include <algorithm>
-#include <utility>
-
-#if VL_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#endif
+
+#include <algorithm>
+#include <utility>
 
 namespace vl {
 namespace {
 
-#if VL_HAVE_X11
 std::bitset<256> from_key_vector(const char* vector) {
   std::bitset<256> keys;
   for (int code = 0; code < 256; ++code)
     keys[static_cast<std::size_t>(code)] = ((vector[code / 8] >> (code % 8)) & 1) != 0;
   return keys;
 }
-#endif
 
 }  // namespace
 
@@ -26,7 +22,6 @@ bool HeldKeys::drop(const SDL_Event& event) {
   switch (event.type) {
     case SDL_SYSWMEVENT: {
       next_down_held_ = false;
-#if VL_HAVE_X11
       if (event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
       const XEvent& x = event.syswm.msg->msg.x11.event;
       if (x.type == FocusIn) {
@@ -42,7 +37,6 @@ bool HeldKeys::drop(const SDL_Event& event) {
       } else if (x.type == KeyRelease) {
         down_at_focus_[x.xkey.keycode & 0xff] = false;
       }
-#endif
       return false;
     }
     case SDL_KEYDOWN: {

@@ -1,23 +1,19 @@
 #include "machines/window/sdl/x11_watch.h"
 
-#include "platform/end_cleanup.h"
-
-#if VL_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#endif
-
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+
+#include "platform/end_cleanup.h"
 
 namespace vl {
 namespace {
 
 std::atomic<bool> window_gone{false};
 
-#if VL_HAVE_X11
 Window watched = 0;
 Display* watched_display = nullptr;
 
@@ -59,21 +55,17 @@ int on_io_error(Display* display) {
   end_cleanup().run();
   _exit(0);
 }
-#endif
 
 }  // namespace
 
 void install_x11_handlers() {
-#if VL_HAVE_X11
   // SDL's X11 video puts a handler of its own in front of this one and gives this one back as it
   // closes its connections, when errors about a window closed just before can still arrive.
   XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_io_error);
-#endif
 }
 
 void watch_x11_window(SDL_Window* window) {
-#if VL_HAVE_X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
@@ -85,13 +77,9 @@ void watch_x11_window(SDL_Window* window) {
   watched_display = info.info.x11.display;
   XSetIOErrorExitHandler(watched_display, on_io_error_exit, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-#else
-  (void)window;
-#endif
 }
 
 bool x11_window_destroyed(const SDL_Event& event) {
-#if VL_HAVE_X11
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
       event.syswm.msg->subsystem != SDL_SYSWM_X11)
     return false;
@@ -99,31 +87,19 @@ bool x11_window_destroyed(const SDL_Event& event) {
   if (x.type != DestroyNotify || watched == 0 || x.xdestroywindow.window != watched) return false;
   window_gone.store(true);
   return true;
-#else
-  (void)event;
-  return false;
-#endif
 }
 
 void unwatch_x11_window() {
-#if VL_HAVE_X11
   watched = 0;
-#endif
 }
 
 void x11_check_connection() {
-#if VL_HAVE_X11
   if (watched_display != nullptr && !window_gone.load()) XSync(watched_display, False);
-#endif
 }
 
 int x11_connection_fd() {
-#if VL_HAVE_X11
   if (watched == 0 || watched_display == nullptr || window_gone.load()) return -1;
   return ConnectionNumber(watched_display);
-#else
-  return -1;
-#endif
 }
 
 bool x11_window_lost() {

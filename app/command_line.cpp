@@ -1,7 +1,10 @@
-#include "app/options.h"
+#include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -126,11 +129,16 @@ constexpr const char* UsageTail =
 // Where the help text starts in a line of --help.
 constexpr std::size_t HelpColumn = 21;
 
-// 0.25, 16: as short as it is exact.
+// 0.25, 16: as short as it is exact, in the plain decimals an option's limits are written in.
+// Through printf rather than std::to_chars, whose floating-point half would link the maths
+// library into the program for its rounding mode.
 std::string format_number(double number) {
-  char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, number);
-  return ec == std::errc{} ? std::string(text, end) : std::string("?");
+  char text[48];
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, number);
+    if (std::strtod(text, nullptr) == number) return text;
+  }
+  return text;
 }
 
 bool takes_value(const OptionRow& row) {
@@ -253,11 +261,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       }
       options.*row->whole = number;
     } else if (row->number != nullptr) {
-      double number = 0;
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-      // Written as the help writes it: 0.25, not 2.5e-1, nan or inf.
+      // Written as the help writes it: 0.25, not 2.5e-1, nan or inf. Read by strtod, which
+      // for such digits reads what std::from_chars would (the program keeps the C locale's
+      // point): from_chars for a double would link the maths library in for its rounding mode.
       const bool plain = value.find_first_not_of("0123456789.") == std::string::npos;
-      if (!plain || ec != std::errc{} || end != value.data() + value.size() ||
+      char* end = nullptr;
+      errno = 0;
+      const double number = plain ? std::strtod(value.c_str(), &end) : 0.0;
+      if (!plain || value.empty() || errno == ERANGE || end != value.c_str() + value.size() ||
           !(number >= row->number_low) || !(number <= row->number_high)) {
         *error = name + " needs a number from " + format_number(row->number_low) + " to " +
                  format_number(row->number_high);

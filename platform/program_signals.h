@@ -1,6 +1,6 @@
 // The signals that end this program, in one place. The close signals end the window as closing
 // it does (its own thread takes them); every ending signal whose default action is still in
-// place runs the end clean-up (platform/output/end_cleanup.h) before the program ends by it.
+// place runs the end clean-up (platform/end_cleanup.h) before the program ends by it.
 #pragma once
 
 #include <signal.h>
