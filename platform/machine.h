@@ -208,7 +208,8 @@ class Machine {
   // until its main thread has opened the window.
   virtual bool enter_display() = 0;
   // The picture changed; `frame` stays valid and at the same place until restore_display(),
-  // and the machine may read it then (headless: for a snap; the window copies it at once).
+  // and the machine may read it then (headless: for a snap; the window copies it before the
+  // game next waits).
   // Called after every drawing operation, so it must be cheap: it never waits for the picture
   // to be shown (at most for a lock that the main thread holds while it copies one).
   virtual void present(const Frame& frame) = 0;

@@ -1,8 +1,9 @@
 // The yardstick for the window's key-to-picture time: a plain SDL client that shows a 640 x 480
 // picture of 16 palette indices the way the window does (SDL's software renderer without
-// framebuffer acceleration where there is no GPU, a streaming ARGB texture that the indexed
-// picture is expanded into, scaled into the window) and, at every key pressed, moves a square in
-// it and shows it again, all on one thread.
+// framebuffer acceleration where there is no GPU, a streaming texture in the window's pixel
+// format that the indexed picture is expanded into, scaled into the window) and, at every key
+// pressed, draws a square in it and shows it again, all on one thread. It expands the whole
+// picture and clears the window at every key, which the window does not: that is the plain way.
 //   valounari-trivial-client [SCALE]
 #include <SDL.h>
 
@@ -44,12 +45,24 @@ int main(int argc, char** argv) {
   if (renderer == nullptr) return 1;
   SDL_RenderSetLogicalSize(renderer, Width, Height);
   SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, Width, Height);
-  if (texture == nullptr) return 1;
+  // A texture in the window's own format where the renderer takes one, as the window makes it.
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  SDL_RendererInfo info{};
+  const Uint32 own = SDL_GetWindowPixelFormat(window);
+  if (SDL_PIXELTYPE(own) == SDL_PIXELTYPE_PACKED32 && SDL_GetRendererInfo(renderer, &info) == 0)
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+      if (info.texture_formats[i] == own) format = own;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, Width, Height);
+  SDL_PixelFormat* pixel_format = SDL_AllocFormat(format);
+  if (texture == nullptr || pixel_format == nullptr) return 1;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   std::array<Uint32, 16> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = 0xFF000000u | static_cast<Uint32>(i * 0x0F0F0F);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const auto grey = static_cast<Uint8>(i * 0x0F);
+    colours[i] = SDL_MapRGB(pixel_format, grey, grey, grey);
+  }
+  SDL_FreeFormat(pixel_format);
   static std::array<std::uint8_t, Width * Height> picture{};
   show(renderer, texture, picture.data(), colours);
   int square = 0;

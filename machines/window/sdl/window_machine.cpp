@@ -3,6 +3,7 @@
 //   game   the program; every Machine call comes from here unless noted;
 //   sound  the audio callback (or a timer thread when muted): machine time and tone ticks.
 // Each protocol between them is a piece of its own, testable without SDL:
+//   DrawingBatch     when the game's drawing is handed over: as it waits, whole;
 //   FrameHandover    the game thread's newest picture, taken by the main thread;
 //   MainThreadCalls  the game thread asks the main thread to open and close the window;
 //   WakeCounter      keys, ticks, the clock and closing wake the game from wait() and delay();
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "machines/window/core/drawing_batch.h"
 #include "machines/window/core/end_signals.h"
 #include "machines/window/core/frame_handover.h"
 #include "machines/window/core/host_console.h"
@@ -64,6 +66,9 @@ constexpr auto TerminalReadCap = std::chrono::milliseconds(20);
 // How much longer than the time left a delay sleeps when the sound stream's callback is to wake
 // it: the stream's time runs up to a block behind the wall clock.
 constexpr std::chrono::nanoseconds StreamGuard = std::chrono::milliseconds(50);
+// The longest that the game's drawing goes unseen while it draws on without waiting: about a
+// refresh of a 60 Hz display.
+constexpr auto LongestUnseenDrawing = std::chrono::milliseconds(16);
 // How often the main thread pumps SDL's events while a gamepad is open.
 constexpr int GamepadPollMs = 8;
 
@@ -108,6 +113,7 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
     // A replay's snaps after the end still show the last picture.
     if (replay_ && shown_frame_ != nullptr) kept_frame_ = std::make_unique<Frame>(*shown_frame_);
     shown_frame_ = nullptr;
+    hand_over_drawing();  // the picture kept after the end is the last one drawn
     calls_.call(MainThreadCalls::Call::restore);
   }
   void set_input_handler(InputHandler* handler) noexcept override {
@@ -178,6 +184,8 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   void request_close();
   void wait_terminal_key();
   bool make_call(MainThreadCalls::Call call);
+  // Game thread: what was drawn since the last hand-over goes to the main thread to be shown.
+  void hand_over_drawing();
   void show_picture();
   void keep_picture_until_key();
   void save_picture();
@@ -211,7 +219,8 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   std::mutex handler_mutex_;  // held while the handler runs, so it can be taken away safely
   InputHandler* handler_ = nullptr;
 
-  DelayDeadline delay_deadline_;  // game thread only
+  DelayDeadline delay_deadline_;                // game thread only
+  DrawingBatch drawing_{LongestUnseenDrawing};  // game thread only
 
   // --replay: the script (game thread), the picture its snaps show (game thread) and the errors
   // met writing them (read once the game thread is over).
@@ -232,7 +241,8 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   HeldKeys held_keys_;
   KeyReader reader_;
   GamepadReader gamepad_;
-  std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
+  std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();  // the one shown
+  std::unique_ptr<Picture> shown_before_ = std::make_unique<Picture>();
   bool closed_by_player_ = false;
   bool keeping_picture_ = false;
   int title_state_ = 0;
@@ -244,10 +254,12 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
 
 void WindowMachine::post_wake() {
   if (!events_ok_) return;
+  // The wake-up that the main thread sleeps on while the window is there goes first; SDL's event
+  // is for its own wait, used while there is no X connection to sleep on.
+  wake_fd_.raise();
   SDL_Event event{};
   event.type = wake_event_;
   SDL_PushEvent(&event);
-  wake_fd_.raise();
 }
 
 template <class OnEvent>
@@ -273,6 +285,7 @@ void WindowMachine::wait_terminal_key() {
 }
 
 void WindowMachine::wait(WaitFor why) noexcept {
+  hand_over_drawing();
   if (replay_) return replay_wait(why);
   if (why == WaitFor::key_prompt && terminal_) return wait_terminal_key();
   // Sleeps until a key, a tick it needs or the close: nothing else changes what the caller
@@ -281,6 +294,7 @@ void WindowMachine::wait(WaitFor why) noexcept {
 }
 
 void WindowMachine::delay(MachineTime duration) noexcept {
+  hand_over_drawing();
   if (replay_) return replay_delay(duration);
   const MachineTime deadline = delay_deadline_.start(now(), duration);
   // Machine time moves with the sound stream: the clock's thread wakes us once it reaches the
@@ -301,7 +315,13 @@ void WindowMachine::delay(MachineTime duration) noexcept {
 
 void WindowMachine::present(const Frame& frame) noexcept {
   shown_frame_ = &frame;
-  if (frames_.put(frame, latency_ ? Steady::now() : Steady::time_point{})) post_wake();
+  if (drawing_.drawn(frame, Steady::now())) hand_over_drawing();
+}
+
+void WindowMachine::hand_over_drawing() {
+  Steady::time_point drawn{};
+  const Frame* frame = drawing_.take(&drawn);
+  if (frame != nullptr && frames_.put(*frame, drawn)) post_wake();
 }
 
 std::chrono::nanoseconds WindowMachine::real_span(MachineTime span) const {
@@ -502,6 +522,8 @@ void WindowMachine::handle(const SDL_Event& event) {
       default:
         break;
     }
+  } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+    if (!closed_by_player_) view_.show_whole(*picture_);
   }
   std::vector<PcKey> keys;
   reader_.on_event(event, keys);
@@ -510,8 +532,11 @@ void WindowMachine::handle(const SDL_Event& event) {
 }
 
 void WindowMachine::show_picture() {
+  // The picture shown last stays, for the view to find what changed since; the one before it
+  // goes to the hand-over to be drawn over.
+  std::swap(shown_before_, picture_);
   const Steady::time_point drawn = frames_.take(picture_);
-  view_.show(*picture_);
+  view_.show(*picture_, *shown_before_);
   if (latency_) latency_->presented(drawn, Steady::now());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "machines/window/core/changed_rows.h"
 #include "machines/window/core/picture_expand.h"
 #include "machines/window/sdl/renderer_choice.h"
 #include "machines/window/sdl/window_icon.h"
@@ -29,6 +30,18 @@ int fitting_scale() {
   return std::max(1, std::min(usable.w / ScreenWidth, (usable.h - TitleBar) / ScreenHeight));
 }
 
+// The window's own format when the renderer takes it for a texture and it is 32 bits a pixel, so
+// that presenting copies the texture rather than converting every pixel; ARGB8888 otherwise.
+Uint32 texture_format(SDL_Window* window, SDL_Renderer* renderer) {
+  const Uint32 own = SDL_GetWindowPixelFormat(window);
+  SDL_RendererInfo info{};
+  if (SDL_PIXELTYPE(own) == SDL_PIXELTYPE_PACKED32 && SDL_GetRendererInfo(renderer, &info) == 0) {
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+      if (info.texture_formats[i] == own) return own;
+  }
+  return SDL_PIXELFORMAT_ARGB8888;
+}
+
 }  // namespace
 
 bool WindowView::open(int scale, bool fullscreen, std::string* error, std::string* note) {
@@ -53,8 +66,11 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
   if (renderer_ != nullptr) {
     SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 ScreenWidth, ScreenHeight);
+    format_ = texture_format(window_, renderer_);
+    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                 ScreenHeight);
+    // The picture is opaque: drawn over whatever was there, with no blending to work out.
+    if (texture_ != nullptr) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     SDL_RendererInfo info{};
     vsync_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -83,6 +99,8 @@ void WindowView::close() {
   renderer_ = nullptr;
   window_ = nullptr;
   shown_ = false;
+  filled_ = false;
+  mapped_ = false;
 }
 
 void WindowView::hide() {
@@ -106,30 +124,51 @@ void WindowView::set_title(const std::string& title) {
   if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void WindowView::show(const Picture& picture) {
+void WindowView::show(const Picture& picture, const Picture& before) {
   if (texture_ == nullptr) return;
-  std::array<Uint32, 16> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const Rgb6 c = picture.palette[i];
-    colours[i] =
-        0xFF000000u | Uint32{to_8bit(c.r)} << 16 | Uint32{to_8bit(c.g)} << 8 | Uint32{to_8bit(c.b)};
+  if (!mapped_ ||
+      !std::equal(picture.palette.begin(), picture.palette.end(), mapped_palette_.begin(),
+                  [](Rgb6 a, Rgb6 b) { return a.r == b.r && a.g == b.g && a.b == b.b; })) {
+    SDL_PixelFormat* format = SDL_AllocFormat(format_);
+    if (format == nullptr) return;
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+      const Rgb6 c = picture.palette[i];
+      colours_[i] = SDL_MapRGB(format, to_8bit(c.r), to_8bit(c.g), to_8bit(c.b));
+    }
+    SDL_FreeFormat(format);
+    mapped_palette_ = picture.palette;
+    mapped_ = true;
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-    expand_indices(&picture.pixels[static_cast<std::size_t>(y * ScreenWidth)], ScreenWidth, colours,
-                   row);
+  const RowSpan rows = filled_ ? changed_rows(before, picture) : RowSpan{0, ScreenHeight};
+  if (rows.count > 0) {
+    // Every pixel of the rows locked is written: what a lock gives need not hold the old ones.
+    const SDL_Rect area{0, rows.first, ScreenWidth, rows.count};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < rows.count; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+      expand_indices(&picture.pixels[static_cast<std::size_t>((rows.first + y) * ScreenWidth)],
+                     ScreenWidth, colours_, row);
+    }
+    SDL_UnlockTexture(texture_);
   }
-  SDL_UnlockTexture(texture_);
+  filled_ = true;
   shown_ = true;
   redraw();
 }
 
+bool WindowView::picture_fills_window() const {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+  return w % ScreenWidth == 0 && h % ScreenHeight == 0 && w / ScreenWidth == h / ScreenHeight;
+}
+
 void WindowView::redraw() {
   if (renderer_ == nullptr) return;
-  SDL_RenderClear(renderer_);  // the bars around the picture stay black
+  // The bars around the picture stay black; a picture over the whole window leaves none, and
+  // clearing would only write every pixel once more.
+  if (!shown_ || !picture_fills_window()) SDL_RenderClear(renderer_);
   if (shown_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }

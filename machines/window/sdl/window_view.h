@@ -36,7 +36,15 @@ class WindowView {
   void hide();
 
   // Expands the picture through its palette and shows it; with vsync this waits for the display.
-  void show(const Picture& picture);
+  // `before` is the picture shown last: only the rows that differ from it are expanded again.
+  void show(const Picture& picture, const Picture& before);
+  // The texture may have lost what it held (the renderer was reset): `picture`, the one shown
+  // last, is expanded and shown again whole.
+  void show_whole(const Picture& picture) {
+    if (!shown_) return;
+    filled_ = false;
+    show(picture, picture);
+  }
   // Shows the last picture again (after the window was exposed or resized).
   void redraw();
   // Whether presenting waits for the display's refresh by itself.
@@ -46,11 +54,19 @@ class WindowView {
 
  private:
   void show_pointer_by_mode();
+  // Whether the picture covers every pixel the renderer draws: a window of the picture's
+  // size times the scale, with no bars.
+  bool picture_fills_window() const;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;  // the texture's
+  std::array<Rgb6, 16> mapped_palette_{};
+  std::array<Uint32, 16> colours_{};  // mapped_palette_ in the texture's format, when mapped_
+  bool mapped_ = false;
   bool vsync_ = false;
   bool shown_ = false;
+  bool filled_ = false;  // the texture holds the picture last shown
 };
 
 }  // namespace vl
