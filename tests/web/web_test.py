@@ -918,6 +918,10 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         # Real time: the script's waits and the game's own pace, about 5 s.
         self.assertGreater(time.monotonic() - started, 3.0)
         self.assertEqual(self.hook("ending"), "won")
+        # Save game gives the script watched, not the player's keys (none).
+        self.browser.find_element(By.ID, "save-game").click()
+        self.assertEqual(self.browser.execute_script("return valounariControls.test.lastSave()"),
+                         self.WATCHED)
         # The last picture stays until the player chooses: a key other than Enter changes nothing.
         self.keys("8")
         time.sleep(0.2)
