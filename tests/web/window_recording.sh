@@ -28,7 +28,10 @@ xdotool key 6 Return
 sleep 0.8
 xdotool key --delay 150 4 4 8
 xdotool key ctrl+Pause
-ended_within "$game_pid" || fail "the window did not end after the break"
+if ! ended_within "$game_pid"; then
+  fail "the window did not end after the break"
+  exit 1  # the exit steps end it
+fi
 wait "$game_pid"
 status=$?
 game_pid=""
