@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "platform/pc_keyboard.h"
+
 namespace vl {
 namespace {
 
@@ -105,6 +107,45 @@ TEST(ReplayFeed, ADelayTakesNothingPastItsEnd) {
   const auto snap = f.take(ms(120), delay, queue);
   ASSERT_TRUE(snap);
   EXPECT_EQ(snap->file, "a.png");
+}
+
+// One look of the program takes what answers it: a wait the steps of one moment, a held program
+// one key, a delay everything due up to its end.
+TEST(ReplayFeed, OneLookTakesTheStepsOfOneMomentOneHeldKeyOrAllOfADelay) {
+  const char* const script = "wait 10\ntype ab\nsnap s.png\nwait 5\ntype c\nwait 100\ntype d\n";
+  struct Case {
+    const char* name;
+    bool held;
+    int until_ms;  // 0: no end (a wait)
+    const char* taken;
+  };
+  const Case cases[] = {
+      {"a wait", false, 0, "ab+"},
+      {"a held program", true, 0, "a"},
+      {"a delay", false, 50, "ab+c"},
+      {"a delay ending before the first", false, 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyQueue queue;
+    ReplayFeed f = feed(script);
+    ReplayFeed::Waiting waiting;
+    waiting.for_key = c.until_ms == 0;
+    waiting.held = c.held;
+    if (c.until_ms != 0) waiting.until = ms(c.until_ms);
+    std::string taken;
+    const bool any = f.take_due([] { return ms(60); }, waiting, queue,
+                                [&](const KeyScript::Step& step) {
+                                  if (step.kind == KeyScript::Kind::snap) {
+                                    taken += '+';
+                                  } else {
+                                    taken +=
+                                        static_cast<char>(us_character(step.chord.scan, false));
+                                  }
+                                });
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(any, !taken.empty());
+  }
 }
 
 }  // namespace

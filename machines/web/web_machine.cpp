@@ -64,6 +64,22 @@ EM_JS(void, vl_web_key_script, (const char* utf8),
 
 EM_JS(void, vl_web_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
 
+// A watched script's `snap`: the picture it names, 640 x 480 RGBA bytes valid until the program
+// runs again.
+EM_JS(void, vl_web_snap, (const char* name_utf8, const void* rgba), {
+  Module['vl']['snap'](UTF8ToString(name_utf8), HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+});
+
+// The key script the page offers to watch: its size in bytes (-1 for none), then its bytes.
+EM_JS(int, vl_web_script_size, (), {
+  var bytes = Module['vl']['script']();
+  return bytes ? bytes.length : -1;
+});
+EM_JS(void, vl_web_script_copy, (char* out), { HEAPU8.set(Module['vl']['script'](), out); });
+// Why the script offered cannot be played.
+EM_JS(void, vl_web_script_rejected, (const char* utf8),
+      { Module['vl']['scriptRejected'](UTF8ToString(utf8)); });
+
 namespace vl {
 namespace {
 
@@ -86,8 +102,23 @@ MachineTime from_ms(double ms) {
 
 }  // namespace
 
-WebMachine::WebMachine()
-    : rgba_(static_cast<std::size_t>(ScreenWidth) * ScreenHeight),
+std::optional<KeyScript> take_offered_script(bool* rejected) {
+  *rejected = false;
+  const int size = vl_web_script_size();
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (size > 0) vl_web_script_copy(bytes.data());
+  std::string error;
+  std::optional<KeyScript> script = read_watched_script(bytes, &error);
+  if (!script) {
+    *rejected = true;
+    vl_web_script_rejected(error.c_str());
+  }
+  return script;
+}
+
+WebMachine::WebMachine(const KeyScript* replay)
+    : rgba_(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, 0xFF000000u),
       sound_([](const std::int16_t* samples, std::size_t frames, MachineTime origin,
                 std::int64_t first_frame) {
         const double start =
@@ -97,6 +128,11 @@ WebMachine::WebMachine()
   now_ = std::max(MachineTime{}, from_ms(vl_web_clock_ms()));
   origin_ = now_;
   queue_.set_observer(this);
+  if (replay != nullptr) {
+    replay_ = std::make_unique<ReplayFeed>(*replay);
+    replay_redirected_ = replay->redirected();
+    show_title();
+  }
   current = this;
 }
 
@@ -174,6 +210,7 @@ void WebMachine::deliver(const PcKey& key) {
 
 void WebMachine::wait(WaitFor why) {
   if (closing_) throw MachineClosed{};
+  if (replay_) return replay_wait(why);
   std::optional<MachineTime> deadline = sound_deadline();
   // The tone and bell waits wait for the tone clock itself.
   if ((why == WaitFor::tone || why == WaitFor::bell) && listener_ != nullptr)
@@ -184,9 +221,78 @@ void WebMachine::wait(WaitFor why) {
 
 void WebMachine::delay(MachineTime duration) {
   if (closing_) throw MachineClosed{};
+  if (replay_) return replay_delay(duration);
   const MachineTime end = delay_deadline_.start(now_, duration);
   while (now_ < end) {
     MachineTime deadline = end;
+    if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
+    if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
+    sleep(deadline, false);
+    if (closing_) throw MachineClosed{};
+  }
+}
+
+// The script's times count from the program's start: the feed and `waiting` are in them.
+bool WebMachine::replay_steps(ReplayFeed::Waiting waiting) {
+  return replay_->take_due([this] { return now_ - origin_; }, waiting, queue_,
+                           [this](const KeyScript::Step& step) { replay_step(step); });
+}
+
+void WebMachine::replay_step(const KeyScript::Step& step) {
+  if (step.kind == KeyScript::Kind::snap) {
+    // The picture shown now, or the last one once the display is given back.
+    if (dirty_) show_picture();
+    vl_web_snap(std::string(step.file).c_str(), rgba_.data());
+    return;
+  }
+  if (step.kind != KeyScript::Kind::press) return;
+  // As the headless machine presses it: through the keyboard handler, then into the queue,
+  // which had room for it (a press waits while it is full).
+  for (const KeyEvent& event : press_events(step.chord)) {
+    const bool swallowed = handler_ != nullptr && handler_->on_key(event);
+    if (swallowed) continue;
+    if (const auto pair = translate_key(event)) queue_.push(*pair);
+  }
+}
+
+void WebMachine::replay_wait(WaitFor why) {
+  ReplayFeed::Waiting waiting;
+  waiting.for_key = waits_for_key(why);
+  waiting.held = why == WaitFor::held;
+  for (;;) {
+    if (replay_steps(waiting)) return;
+    const MachineTime due = replay_->next_time(waiting, queue_);
+    // Nothing in the script can answer this wait: the replay is over, as a headless run ends.
+    if (due == ReplayFeed::Never && waiting.for_key) {
+      if (!closing_ && handler_ != nullptr) handler_->on_close_request();
+      closing_ = true;
+      throw MachineClosed{};
+    }
+    std::optional<MachineTime> deadline = sound_deadline();
+    if ((why == WaitFor::tone || why == WaitFor::bell) && listener_ != nullptr)
+      deadline = std::min(deadline.value_or(next_tick_at_), next_tick_at_);
+    if (due != ReplayFeed::Never)
+      deadline = std::min(deadline.value_or(due + origin_), due + origin_);
+    sleep(deadline, false);
+    if (closing_) throw MachineClosed{};
+    // A tick may be what the program waits for; a key wait is answered only by the script.
+    if (!waiting.for_key) {
+      replay_steps(waiting);
+      return;
+    }
+  }
+}
+
+void WebMachine::replay_delay(MachineTime duration) {
+  const MachineTime end = delay_deadline_.start(now_, duration);
+  ReplayFeed::Waiting waiting;
+  waiting.until = end - origin_;
+  for (;;) {
+    replay_steps(waiting);
+    if (now_ >= end) return;
+    MachineTime deadline = end;
+    const MachineTime due = replay_->next_time(waiting, queue_);
+    if (due != ReplayFeed::Never) deadline = std::min(deadline, due + origin_);
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
     sleep(deadline, false);
@@ -266,7 +372,20 @@ void WebMachine::finish(int status) {
 }
 
 void WebMachine::show_program_state(bool held, bool printer_echo) {
-  vl_web_title(program_title(held, printer_echo).c_str());
+  held_ = held;
+  printer_echo_ = printer_echo;
+  show_title();
+}
+
+void WebMachine::set_replay_held(bool held) {
+  replay_held_ = held;
+  show_title();
+}
+
+void WebMachine::show_title() {
+  vl_web_title((replay_ ? replay_title(replay_held_, held_, printer_echo_)
+                        : program_title(held_, printer_echo_))
+                   .c_str());
 }
 
 }  // namespace vl
@@ -275,4 +394,16 @@ void WebMachine::show_program_state(bool held, bool printer_echo) {
 // while the program sleeps.
 extern "C" EMSCRIPTEN_KEEPALIVE void vl_web_save_keys() {
   if (vl::current != nullptr) vl_web_key_script(vl::current->key_script().c_str());
+}
+
+// Whether the key script the page offers can be played: 1, or 0 with the reason handed to
+// vl.scriptRejected. Asked of the module that runs, before a new one is started for the script.
+extern "C" EMSCRIPTEN_KEEPALIVE int vl_web_check_script() {
+  bool rejected = false;
+  return vl::take_offered_script(&rejected) ? 1 : 0;
+}
+
+// The page held (1) or let go (0) the replay it plays.
+extern "C" EMSCRIPTEN_KEEPALIVE void vl_web_replay_held(int held) {
+  if (vl::current != nullptr) vl::current->set_replay_held(held != 0);
 }

@@ -11,9 +11,14 @@
 // Machine time is the page's clock: Web Audio's clock while sound runs (what the player hears
 // is what the machine renders, a fixed lead later), performance.now() before the first gesture
 // lets sound start, or when the audio clock stalls; it never goes backwards.
+//
+// Watching a key script, the keys come from the script instead (ReplayFeed, by the rules the
+// window's --replay follows), each wait's deadline is also the script's next step, and the page's
+// clock is paced: faster, slower or standing still while the replay is held.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,14 +26,22 @@
 #include "machines/web/browser_keys.h"
 #include "machines/web/key_log.h"
 #include "machines/web/sound_bursts.h"
+#include "machines/web/watched_script.h"
 #include "platform/delay_deadline.h"
+#include "platform/key_script/key_script.h"
+#include "platform/key_script/replay_feed.h"
 #include "platform/machine.h"
 
 namespace vl {
 
+// The key script the page offers to watch, read (watched_script.h); nullopt when it offers
+// none, or with `rejected` set when it cannot be played, the page told why.
+std::optional<KeyScript> take_offered_script(bool* rejected);
+
 class WebMachine final : public Machine, private KeyQueueObserver {
  public:
-  WebMachine();
+  // `replay`: the key script to play instead of the player's keys, or null.
+  explicit WebMachine(const KeyScript* replay = nullptr);
   ~WebMachine();
   WebMachine(const WebMachine&) = delete;
   WebMachine& operator=(const WebMachine&) = delete;
@@ -49,7 +62,8 @@ class WebMachine final : public Machine, private KeyQueueObserver {
   void start_tone_clock(ToneClockListener* listener) override;
   void stop_tone_clock() override { listener_ = nullptr; }
   void console_write(std::string_view cp437) override;
-  bool console_redirected() const override { return false; }
+  // A replay counts what its script says, so that it shows what the run it replays showed.
+  bool console_redirected() const override { return replay_ && replay_redirected_; }
   void bell() override;
   void printer_write(std::string_view cp437) override;
   std::optional<std::string> environment(const char*) const override { return std::nullopt; }
@@ -59,6 +73,8 @@ class WebMachine final : public Machine, private KeyQueueObserver {
   void finish(int status);
   // The keys of the game so far as a key script, lasting until now.
   std::string key_script() const { return keys_played_.script(now_ - origin_); }
+  // The page held or let go the replay: the title says so.
+  void set_replay_held(bool held);
 
  private:
   void speaker_on(std::uint16_t divisor);
@@ -67,6 +83,11 @@ class WebMachine final : public Machine, private KeyQueueObserver {
   void take_events();
   void deliver(const PcKey& key);
   void show_picture();
+  void replay_wait(WaitFor why);
+  void replay_delay(MachineTime duration);
+  bool replay_steps(ReplayFeed::Waiting waiting);
+  void replay_step(const KeyScript::Step& step);
+  void show_title();
   std::optional<MachineTime> sound_deadline() const;
   void sound_change(SpeakerChange change);
   // --- KeyQueueObserver: the game took a key at the machine's time ---
@@ -91,6 +112,13 @@ class WebMachine final : public Machine, private KeyQueueObserver {
   std::string last_text_;  // the screen's text when the display was given back
 
   SoundBursts sound_;
+
+  // Watching: the script's steps, and what the title shows.
+  std::unique_ptr<ReplayFeed> replay_;
+  bool replay_redirected_ = false;
+  bool replay_held_ = false;
+  bool held_ = false;
+  bool printer_echo_ = false;
 };
 
 }  // namespace vl

@@ -43,6 +43,25 @@ class ReplayFeed {
   // Nothing is left to happen.
   bool used_up() const { return script_.at_end(); }
 
+  // Takes every step that answers one look of the program, handing each to `run` (which
+  // presses it or writes its snap); `now()` is the machine's time. A wait answers the steps of
+  // one moment, as the headless machine's does; a held program looks at each key on its own; a
+  // delay takes all that fall in it. Whether any step was taken.
+  template <typename Now, typename Run>
+  bool take_due(Now&& now, Waiting waiting, const KeyQueue& queue, Run&& run) {
+    bool any = false;
+    for (;;) {
+      const MachineTime at = next_time(waiting, queue);
+      const std::optional<KeyScript::Step> step = take(now(), waiting, queue);
+      if (!step) return any;
+      run(*step);
+      any = true;
+      if (waiting.held) return true;
+      waiting.first = false;
+      if (waiting.until == Never) waiting.until = at;
+    }
+  }
+
  private:
   void settle();
 

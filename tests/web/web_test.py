@@ -23,6 +23,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 from PIL import Image
 from selenium import webdriver
@@ -30,6 +31,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.select import Select
 
 SITE = None
 NATIVE = None
@@ -182,6 +184,25 @@ class PageHelpers:
                 self.assert_picture(snaps[name], label)
             if keys:
                 self.keys(*keys)
+
+    def game_link(self, script):
+        """The page's address carrying `script` as Share link writes it, packed here by zlib."""
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)  # raw deflate
+        data = packer.compress(script.encode()) + packer.flush()
+        return (self.server.url + "index.html#w1." +
+                base64.urlsafe_b64encode(data).decode().rstrip("="))
+
+    def assert_link_plays(self, script, what):
+        """Opens a link carrying `script` in a page that runs a game: the script is watched to
+        its end, on the headless machine's last picture."""
+        snaps = headless_snaps(script, self.work)
+        self.load()
+        self.idle("the title")
+        self.browser.get(self.game_link(script))
+        self.until("ended", "the end of %s" % what)
+        self.assert_picture(snaps["final"], what)
+        self.assertEqual(self.browser.execute_script("return document.title"),
+                         "valounari replay (ended)")
 
     def rect(self, element_id):
         return self.browser.execute_script(
@@ -638,6 +659,10 @@ class WebPageTest(PageHelpers, unittest.TestCase):
             self.keys("x")
             self.idle("the size prompt, offline")
             self.assert_picture(snaps["prompt"], "size prompt offline")
+            # Watching, with its own scripts, offline too.
+            self.browser.get(self.game_link("idle\ntype x\nidle\n"))
+            self.until("ended", "the end of a game link, offline")
+            self.assert_picture(snaps["prompt"], "a game link's last picture offline")
         finally:
             self.browser.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
@@ -829,6 +854,238 @@ class WebPageTest(PageHelpers, unittest.TestCase):
             self.assert_picture(snaps["final"], "outcome of the game on the gamepad")
             self.assertEqual(self.hook("status"), 0)
             self.assert_no_page_errors()
+
+    # --- watching a key script, and links ---
+    def watch_file(self, script, name="game.keys"):
+        """Opens `script` (text or bytes) through the page's file input, as the chooser does."""
+        path = os.path.join(self.work, name)
+        with open(path, "wb") as f:
+            f.write(script if isinstance(script, bytes) else script.encode())
+        self.browser.find_element(By.ID, "open-file").send_keys(path)
+
+    def link_for(self, script):
+        """The page's address carrying `script`, as Share link makes it."""
+        fragment = self.browser.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "valounariLink.encode(new TextEncoder().encode(arguments[0])).then(done)", script)
+        return self.server.url + "index.html" + fragment
+
+    def snap(self, name):
+        url = self.hook_arg("snap", name)
+        self.assertIsNotNone(url, "the page has no snap %s (it has %s)"
+                             % (name, self.hook("snapNames")))
+        with Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))) as image:
+            return image.convert("RGB").tobytes()
+
+    def hook_arg(self, name, argument):
+        return self.browser.execute_script(
+            "return valounariPage.test.%s(arguments[0])" % name, argument)
+
+    def assert_replay(self, snaps, names, what):
+        """Waits for the watched script's end; its snaps and the last picture must be the
+        headless machine's."""
+        self.until("ended", "the end of %s" % what)
+        for name in names:
+            actual, expected = self.snap(name + ".png"), snaps[name]
+            if actual != expected:
+                differing = sum(1 for i in range(0, len(actual), 3)
+                                if actual[i:i + 3] != expected[i:i + 3])
+                self.fail("%s, %s: %d pixels differ from the headless machine's"
+                          % (what, name, differing))
+        self.assert_picture(snaps["final"], "%s: the last picture" % what)
+        self.assertIn("The replay has ended", self.browser.find_element(By.ID, "notice").text)
+
+    WATCHED = TO_BOARD_SNAPS + "type %s\nidle\nsnap moves.png\ntype %s\nidle\nsnap before_win.png\n" \
+        "type 6\n" % (WIN_MOVES[:4], WIN_MOVES[4:])
+    WATCHED_SNAPS = ("title", "prompt", "board", "moves", "before_win")
+
+    def test_a_script_opened_plays_in_real_time_to_the_headless_pictures_and_keys_stay_out(self):
+        snaps = headless_snaps(self.WATCHED, self.work)
+        self.load()
+        self.idle("the title of a game")
+        self.watch_file(self.WATCHED)
+        deadline = time.monotonic() + TIMEOUT
+        while self.browser.title != "valounari replay" and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.browser.title, "valounari replay")
+        self.assertIn("Watching \u201cgame.keys\u201d", self.browser.find_element(By.ID, "status").text)
+        # The player's keys, pad and gamepad do not reach the game: the pictures stay the script's.
+        self.keys("x", "9", Keys.ENTER, "4")
+        self.browser.execute_script("valounariPage.standIn('Digit5', '5', true);"
+                                    "valounariPage.standIn('Digit5', '5', false)")
+        started = time.monotonic()
+        self.assert_replay(snaps, self.WATCHED_SNAPS, "the script opened")
+        # Real time: the script's waits and the game's own pace, about 5 s.
+        self.assertGreater(time.monotonic() - started, 3.0)
+        self.assertEqual(self.hook("ending"), "won")
+        # Save game gives the script watched, not the player's keys (none).
+        self.browser.find_element(By.ID, "save-game").click()
+        self.assertEqual(self.browser.execute_script("return valounariControls.test.lastSave()"),
+                         self.WATCHED)
+        # The last picture stays until the player chooses: a key other than Enter changes nothing.
+        self.keys("8")
+        time.sleep(0.2)
+        self.assert_picture(snaps["final"], "the last picture after a key")
+        self.assertEqual(self.browser.find_element(By.ID, "again").text, "Play a game")
+        self.keys(Keys.ENTER)
+        self.idle("the title of a game played")
+        self.assertEqual(self.browser.title, "valounari")
+        self.assert_no_page_errors()
+
+    def test_hold_resume_and_speed(self):
+        snaps = headless_snaps(self.WATCHED, self.work)
+        self.load()
+        self.watch_file(self.WATCHED)
+        self.until("replayTime", "the replay to start")
+        deadline = time.monotonic() + TIMEOUT
+        while self.hook("replayTime") < 1800 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        # Space holds: machine time and the picture stand still, and the title says so.
+        self.keys(Keys.SPACE)
+        held_at = self.hook("replayTime")
+        picture = self.canvas()
+        time.sleep(0.8)
+        self.assertEqual(self.hook("replayTime"), held_at)
+        self.assertEqual(self.canvas(), picture, "a held replay moved")
+        self.assertEqual(self.browser.title, "valounari replay (replay held: Space resumes)")
+        hold = self.browser.find_element(By.ID, "replay-hold")
+        self.assertEqual(hold.text, "Resume")
+        # The bar's button resumes; sixteen times as fast it ends on the same pictures.
+        hold.click()
+        self.assertEqual(self.browser.title, "valounari replay")
+        Select(self.browser.find_element(By.ID, "replay-speed")).select_by_value("16")
+        started = time.monotonic()
+        self.assert_replay(snaps, self.WATCHED_SNAPS, "the replay held, resumed and sped up")
+        self.assertLess(time.monotonic() - started, 2.5, "sixteen times as fast took long")
+        self.assert_no_page_errors()
+
+    def test_a_link_plays_the_game_it_carries_and_share_link_makes_one(self):
+        snaps = headless_snaps(self.WATCHED, self.work)
+        self.load()
+        self.browser.get(self.link_for(self.WATCHED))
+        self.assert_replay(snaps, self.WATCHED_SNAPS, "the link")
+        self.assertIn("#w1.", self.browser.current_url)
+        # Share link from a game played to its board: the link plays it to the same board.
+        board = headless_snaps(TO_BOARD_SNAPS + "type 84\nidle\nsnap board2.png\n", self.work)
+        self.start_board()
+        self.keys("8", "4")
+        self.idle("the board after two moves")
+        self.assert_picture(board["board2"], "the board played")
+        self.browser.find_element(By.ID, "share").click()
+        self.until_script("return valounariWatch.test.lastLink()", "the link to be made")
+        link = self.browser.execute_script("return valounariWatch.test.lastLink()")
+        shown = self.browser.find_element(By.ID, "share-link")
+        self.assertTrue(shown.is_displayed())
+        self.assertEqual(shown.get_attribute("value"), link)
+        self.assertEqual(self.browser.current_url, link, "the address is the link")
+        self.load()  # elsewhere first: the same address again would not load anew
+        self.browser.get(link)
+        self.until("ended", "the end of the shared game")
+        self.assert_picture(board["board2"], "the shared game's last picture")
+        # A game played after it is no longer the link's.
+        self.keys(Keys.ENTER)
+        self.idle("a new game's title")
+        self.assertNotIn("#", self.browser.current_url)
+        self.assert_no_page_errors()
+
+    def test_a_window_recording_played_from_a_link_shows_the_headless_pictures(self):
+        recording = os.path.join(self.work, "window.keys")
+        made = subprocess.run(["bash", os.path.join(os.path.dirname(__file__),
+                                                    "window_recording.sh"), NATIVE, recording],
+                              capture_output=True, text=True, timeout=120)
+        if made.returncode == 77:
+            self.skipTest("no window recording here: " + made.stdout.strip())
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        with open(recording) as f:
+            script = f.read()
+        self.assertIn("\nredirected\n", script)
+        snaps = headless_snaps(script, self.work)
+        self.load()
+        self.browser.get(self.link_for(script))
+        self.until("ended", "the end of the window's game")
+        self.assert_picture(snaps["final"], "the window's game in the page")
+        # Recorded with its output redirected: broken off without the key prompt.
+        self.assertEqual(self.hook("ending"), "break")
+        self.assertNotIn("Appuyez", self.hook("consoleText"))
+        self.assert_no_page_errors()
+
+    def until_script(self, script, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not self.browser.execute_script(script):
+            if time.monotonic() > deadline:
+                self.fail("timed out waiting for %s" % what)
+            time.sleep(0.02)
+
+    def test_bad_files_and_links_say_what_is_wrong_and_the_game_goes_on(self):
+        large = (b"#" * 63 + b"\n") * 16385  # a line more than 1 MiB
+        file_said = "The file \u201cbad.keys\u201d cannot be watched:"
+        link_said = "This link\u2019s game cannot be played:"
+        # (how it comes, what it carries, what the page must say first, and then)
+        cases = (
+            ("file", b"", file_said, "It is empty."),
+            ("file", b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", file_said,
+             "It is not a key script: it holds binary data."),
+            ("file", b"idle\ntype x\nkey Foo\n", file_said, "Line 3: unknown key 'Foo'."),
+            ("file", b"This is a letter,\nnot a key script.\n", file_said, "Line 1: "),
+            ("file", b"# nothing but a comment\n", file_said, "It holds nothing to play"),
+            ("file", b"wait 90000000\n", file_said, "Line 1: wait needs a number of milliseconds"),
+            ("file", large, file_said, "at most 1024 KiB"),
+            ("link", "#w1.AAAA", link_said, "It is damaged (cut short or altered)"),
+            ("link", "#w1.ab$c", link_said, "It is damaged (letters"),
+            ("link", "#w7.abcd", link_said, "later version of the page (w7)"),
+            ("link", "#w0.", link_said, "It carries no game."),
+            ("link", "#w0." + base64.urlsafe_b64encode(b"key Nope\n").decode().rstrip("="),
+             link_said, "Line 1: unknown key 'Nope'."),
+            ("link", "#somebody-elses-fragment", "This address is no link to a game:",
+             "is not one that the page makes"),
+        )
+        snaps = headless_snaps("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\n", self.work)
+        for how, carried, heading, said in cases:
+            with self.subTest(how=how, said=said):
+                self.load()
+                self.idle("the title")
+                if how == "file":
+                    self.watch_file(carried, "bad.keys")
+                else:
+                    self.browser.get(self.server.url + "index.html" + carried)
+                note = self.browser.find_element(By.ID, "watch-note")
+                deadline = time.monotonic() + TIMEOUT
+                while not note.is_displayed() and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                self.assertTrue(note.is_displayed(), "no message")
+                self.assertEqual(self.browser.find_element(By.ID, "watch-note-text").text, heading)
+                self.assertIn(said, note.text)
+                # The page goes on: a game to play, with its own pictures.
+                self.idle("the title after the message")
+                self.assertEqual(self.browser.title, "valounari")
+                self.assert_picture(snaps["title"], "the title after the message")
+                self.keys("x")
+                self.idle("the size prompt after the message")
+                self.assert_picture(snaps["prompt"], "the size prompt after the message")
+                self.browser.find_element(By.ID, "watch-note-close").click()
+                self.assertFalse(note.is_displayed())
+                self.assert_no_page_errors()
+
+    def test_a_file_dropped_on_the_page_is_watched(self):
+        script = TO_BOARD_SNAPS + "type 84\nidle\nsnap moves.png\n"
+        snaps = headless_snaps(script, self.work)
+        self.load()
+        self.idle("the title")
+        self.browser.execute_script("""
+            const data = new DataTransfer();
+            data.items.add(new File([arguments[0]], 'dropped.keys', {type: 'text/plain'}));
+            const over = new DragEvent('dragover', {dataTransfer: data, bubbles: true,
+                                                    cancelable: true});
+            document.getElementById('screen').dispatchEvent(over);
+            window.dropTaken = !document.getElementById('screen').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+        """, script)
+        self.assertTrue(self.browser.execute_script("return window.dropTaken"),
+                        "the page left the drop to the browser")
+        self.assertEqual(self.browser.title, "valounari replay")
+        self.assert_replay(snaps, ("title", "prompt", "board", "moves"), "the file dropped")
+        self.assert_no_page_errors()
+
 
 def main():
     global SITE, NATIVE

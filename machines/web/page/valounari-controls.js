@@ -54,11 +54,13 @@ const valounariControls = (() => {
   }
 
   // The keys played so far as a key script, which `valounari --headless --keys FILE` replays.
+  // While a script is watched, that script as it is: the player played no key of it.
   function saveGame() {
-    const text = valounariPage.savedKeys();
+    const watched = valounariPage.watchedScript();
+    const text = watched ? new TextDecoder().decode(watched) : valounariPage.savedKeys();
     if (text === null) return;
     lastSave = text;
-    download(new Blob([text], {type: 'text/plain'}), 'valounari-' + stamp() + '.keys');
+    download(new Blob([watched || text], {type: 'text/plain'}), 'valounari-' + stamp() + '.keys');
   }
 
   function setArrows(on, remember) {

@@ -1,5 +1,6 @@
 // The page around the game's module: canvas, keys, the on-screen pad, sound, the console panel,
-// the end and a fresh start. The module (valounari.js, built from machines/web/) calls the
+// the end and a fresh start, a game played or a key script watched (valounari-watch.js opens
+// them). The module (valounari.js, built from machines/web/) calls the
 // functions of the `vl` object it is given; everything here runs on the browser's one thread.
 'use strict';
 
@@ -29,6 +30,9 @@ const valounariPage = (() => {
   const consolePanel = document.getElementById('console');
   const printerPanel = document.getElementById('printer');
   const statusLine = document.getElementById('status');
+  const note = document.getElementById('watch-note');
+  const noteText = document.getElementById('watch-note-text');
+  const noteDetail = document.getElementById('watch-note-detail');
   const image = context.createImageData(Width, Height);
 
   context.fillStyle = '#000';
@@ -105,40 +109,43 @@ const valounariPage = (() => {
   function flushPending() {
     const pending = pendingPlays;
     pendingPlays = [];
-    for (const p of pending) schedule(p.samples, p.startMs);
+    for (const p of pending) schedule(p.samples, p.startMs, p.rate);
   }
 
-  function play(samples, startMs) {
+  // `rate`: how fast a watched script plays, which the sound follows, higher or lower.
+  function play(samples, startMs, rate = 1) {
     if (!soundLive()) return;
     clockMs();
     if (!clock.audio()) {
-      pendingPlays.push({samples: samples.slice(), startMs});
+      pendingPlays.push({samples: samples.slice(), startMs, rate});
       while (startMs - pendingPlays[0].startMs > 1000) pendingPlays.shift();
       resumeSound();  // after the first gesture the page may resume without a new one
       return;
     }
-    schedule(samples, startMs);
+    schedule(samples, startMs, rate);
   }
 
   // A piece that continues the one before keeps its shift, so the wave stays whole; a piece
   // after a pause starts on time again. A piece that would start late is delayed, not cut.
   const segment = {endMs: -1, shift: 0};
-  function schedule(samples, startMs) {
+  function schedule(samples, startMs, rate) {
     const frames = samples.length;
+    const seconds = frames / SampleRate / rate;
     const when = clock.contextSeconds(startMs) + LeadSeconds;
     const now = audio.currentTime;
     if (Math.abs(startMs - segment.endMs) > 0.05) segment.shift = 0;
     segment.shift = Math.max(segment.shift, now + 0.005 - when);
-    segment.endMs = startMs + frames * 1000 / SampleRate;
+    segment.endMs = startMs + seconds * 1000;
     const buffer = audio.createBuffer(1, frames, SampleRate);
     const data = buffer.getChannelData(0);
     for (let i = 0; i < frames; ++i) data[i] = samples[i] / 32768;
     const source = audio.createBufferSource();
     source.buffer = buffer;
+    source.playbackRate.value = rate;
     source.connect(gain);
     source.start(when + segment.shift);
     ++buffersPlayed;
-    planSuspend(when + segment.shift + frames / SampleRate);
+    planSuspend(when + segment.shift + seconds);
   }
 
   // A running AudioContext keeps the browser's audio threads busy even in silence: after a few
@@ -263,8 +270,12 @@ const valounariPage = (() => {
   // ---- the running module and what it is told.
   let session = null;  // the module now running, with its own event queue
 
-  function newSession() {
+  // `replay`: the key script to watch ({bytes, name, link, pace}), or null for a game played.
+  function newSession(replay) {
     const s = {
+      replay,
+      checking: null,  // a script the module is asked about (check())
+      rejectedWith: null,
       events: [],
       wakeUp: null,
       wakePosted: false,
@@ -307,7 +318,7 @@ const valounariPage = (() => {
         s.running = true;
         s.wakeUp = wakeUp;
         s.keyIdle = keyIdle !== 0;
-        const left = deadlineMs - clockMs();
+        const left = replay ? replay.pace.left(deadlineMs) : deadlineMs - clockMs();
         if (s.events.length > 0 || left <= 0) {
           s.wake();
         } else if (left !== Infinity) {
@@ -318,12 +329,12 @@ const valounariPage = (() => {
                                                 'Press any key (or the pad\u2019s key) to start.';
         }
       },
-      clock: clockMs,
+      clock: replay ? replay.pace.now : clockMs,
       takeEvent() {
         return s.events.length > 0 ? s.events.shift() : null;
       },
       display(on) {
-        if (on && s === session) statusLine.textContent = '';
+        if (on && s === session) showReplayState();
       },
       picture,
       console(text) {
@@ -336,9 +347,27 @@ const valounariPage = (() => {
         printerPanel.scrollTop = printerPanel.scrollHeight;
       },
       soundLive,
-      play,
+      play: replay ? (samples, ms) => play(samples, replay.pace.pageTime(ms), replay.pace.speed) :
+                     play,
       keyScript(text) {
         s.keyScript = text;
+      },
+      script: () => s.checking || (replay ? replay.bytes : null),
+      scriptRejected(message) {
+        if (s.checking) {
+          s.rejectedWith = message;
+          return;
+        }
+        // The module would not play it: said, and a game to play instead.
+        s.ended = true;
+        if (s !== session) return;
+        rejected(replay, message);
+        setTimeout(() => start(), 0);
+      },
+      snap(name, rgba) {
+        snaps.delete(name);
+        snaps.set(name, rgba.slice());
+        if (snaps.size > MaxSnaps) snaps.delete(snaps.keys().next().value);
       },
       ended(status, screen) {
         s.ended = true;
@@ -346,10 +375,52 @@ const valounariPage = (() => {
         if (s !== session) return;
         const end = howItEnded(status, screen, consolePanel.textContent);
         s.ending = end.kind;
-        showNotice(end.title, end.detail, 'Play again');
+        if (replay) {
+          document.title = 'valounari replay (ended)';
+          statusLine.textContent = 'The replay has ended.';
+          showNotice('The replay has ended. ' + end.title, end.detail, 'Play a game');
+          showReplayState();
+        } else {
+          showNotice(end.title, end.detail, 'Play again');
+        }
       },
     };
     return s;
+  }
+
+  // The pictures a watched script's snaps named, the latest few (for the tests).
+  const snaps = new Map();
+  const MaxSnaps = 8;
+
+  // A file or link that cannot be watched: what is wrong, beside the game.
+  function rejected(replay, message) {
+    showNote(replay && !replay.link ? `The file \u201c${replay.name}\u201d cannot be watched:` :
+                                      'This link\u2019s game cannot be played:', message);
+  }
+  function showNote(title, detail) {
+    noteText.textContent = title;
+    noteDetail.textContent = detail ? detail.charAt(0).toUpperCase() + detail.slice(1) + '.' : '';
+    note.hidden = false;
+  }
+
+  // The status line while a script is watched: its name, its speed, whether it is held.
+  let replayListener = null;  // valounari-watch.js: its bar controls
+  function showReplayState() {
+    const s = session;
+    const watching = !!s && !!s.replay && !s.ended;
+    if (replayListener) {
+      replayListener(watching ? {speed: s.replay.pace.speed, held: s.replay.pace.held} : null);
+    }
+    if (!s || !s.replay) {
+      statusLine.textContent = '';
+      return;
+    }
+    if (s.ended) return;
+    const what = s.replay.link ? 'a game from a link' : `\u201c${s.replay.name}\u201d`;
+    const speed = s.replay.pace.speed === 1 ? '' : ` at \u00d7${s.replay.pace.speed}`;
+    statusLine.textContent = s.replay.pace.held ?
+        `Replay of ${what} held: Space resumes.` :
+        `Watching ${what}${speed}: Space holds.`;
   }
 
   // How the program ended, from what it did: a run-time error's report or the break's line on
@@ -427,8 +498,21 @@ const valounariPage = (() => {
   }
 
   let moduleReady = false;
-  function start() {
-    if (!moduleReady || loadFault) return;
+  // A fresh game, or with `replay` ({bytes, name, link}) the script watched. A game the player
+  // starts clears a game link from the address, unless `keepAddress` (the page's first game,
+  // while the link may still be unpacked).
+  let pendingReplay = null;  // one asked for before the module loaded
+  function start(replay = null, keepAddress = false) {
+    if (!moduleReady || loadFault) {
+      if (replay) pendingReplay = replay;
+      return;
+    }
+    if (replay) {
+      replay.pace = valounariLink.pace(clockMs, replay.speed || 1);
+    } else if (!keepAddress && valounariLink.isLink(location.hash)) {
+      // A game played is no longer the one the address carries.
+      history.replaceState(null, '', location.pathname + location.search);
+    }
     if (session && session.timer !== null) clearTimeout(session.timer);
     notice.hidden = true;
     consolePanel.textContent = '';
@@ -436,9 +520,11 @@ const valounariPage = (() => {
     printerPanel.hidden = true;
     framePending = false;
     context.fillRect(0, 0, Width, Height);
-    const s = newSession();
+    snaps.clear();
+    const s = newSession(replay);
     session = s;
     statusLine.textContent = 'Loading\u2026';
+    document.title = replay ? 'valounari replay' : 'valounari';
     game.focus();
     // A fresh module for every game: nothing of the last one is left.
     const failed = (what) => {
@@ -468,9 +554,10 @@ const valounariPage = (() => {
 
   // Keys pressed before the program runs (the module still loading) are dropped: they were
   // meant for a page that was not there yet, and would end the title before it is seen.
+  // While a script is watched the player's keys do not reach the game.
   function send(code, key, down, flags) {
     const s = session;
-    if (!s || !s.running || s.ended) return;
+    if (!s || !s.running || s.ended || s.replay) return;
     s.events.push({kind: 'key', code, key, flags: flags | (down ? Flag.down : 0)});
     if (s.keysSent++ === 0) statusLine.textContent = '';
     s.wakeNow();
@@ -501,6 +588,11 @@ const valounariPage = (() => {
       if (down && !e.repeat && (e.code === 'Enter' || e.code === 'NumpadEnter')) start();
       return;
     }
+    if (session && session.replay) {
+      const plain = !e.ctrlKey && !e.altKey && !e.shiftKey;
+      if (down && !e.repeat && e.code === 'Space' && plain) holdReplay(!session.replay.pace.held);
+      return;
+    }
     if (down && !e.repeat && latency.keyAt === null) latency.keyAt = e.timeStamp;
     let flags = 0;
     if (e.repeat) flags |= Flag.repeat;
@@ -516,6 +608,36 @@ const valounariPage = (() => {
   }
   game.addEventListener('keydown', (e) => onKey(e, true));
   game.addEventListener('keyup', (e) => onKey(e, false));
+
+  // ---- watching: hold, resume, speed. The module is woken to sleep again on the new pace.
+  function paceReplay(speed, held) {
+    const s = session;
+    if (!s || !s.replay || s.ended) return false;
+    s.replay.pace.set(speed, held);
+    if (s.module) s.module._vl_web_replay_held(held ? 1 : 0);
+    showReplayState();
+    s.wake();
+    return true;
+  }
+  function holdReplay(held) {
+    return !!session && !!session.replay && paceReplay(session.replay.pace.speed, held);
+  }
+
+  // Whether the running module would play `bytes`: '' when it would, the reason when not, null
+  // when no module can be asked (the new one says then).
+  function check(bytes) {
+    const s = session;
+    if (!s || !s.module || s.status === -1) return null;
+    s.checking = bytes;
+    s.rejectedWith = null;
+    try {
+      return s.module._vl_web_check_script() ? '' : s.rejectedWith || 'it cannot be played';
+    } catch (e) {
+      return null;
+    } finally {
+      s.checking = null;
+    }
+  }
 
   // ---- the pad, for a device without a keyboard: the same PC keys.
   function showPad(on) {
@@ -592,7 +714,7 @@ const valounariPage = (() => {
     }
   });
   window.addEventListener('pageshow', (e) => {
-    if (e.persisted) start();
+    if (e.persisted) start(null, true);
   });
 
   const query = new URLSearchParams(location.search);
@@ -644,8 +766,37 @@ const valounariPage = (() => {
     },
     moduleLoaded() {
       moduleReady = true;
-      start();
+      const replay = pendingReplay;
+      pendingReplay = null;
+      start(replay, true);
     },
+    // Watches the key script `bytes` (a Uint8Array): `name` the file's, `link` when it came
+    // from the address; `speed` how fast. False, with the reason shown, when it cannot be.
+    watch(bytes, name, link, speed) {
+      const replay = {bytes, name, link, speed};
+      const reason = check(bytes);
+      if (reason) {
+        rejected(replay, reason);
+        return false;
+      }
+      note.hidden = true;
+      start(replay);
+      return true;
+    },
+    note: showNote,
+    onReplayState(listener) {
+      replayListener = listener;
+    },
+    hideNote() {
+      note.hidden = true;
+    },
+    // The script watched now (its bytes), or null while a game is played.
+    watchedScript: () => (session && session.replay ? session.replay.bytes : null),
+    // The watched script's speed and hold; false when nothing is watched.
+    paceReplay,
+    replayState: () => (session && session.replay && !session.ended ?
+                            {speed: session.replay.pace.speed, held: session.replay.pace.held} :
+                            null),
     moduleMissing() {
       if (location.protocol !== 'file:') cannotRun('missing', 'valounari.js');
     },
@@ -673,6 +824,21 @@ const valounariPage = (() => {
       audioState: () => (audio ? audio.state : 'none'),
       buffersPlayed: () => buffersPlayed,
       firstCircleAt: () => firstCircleAt,
+      // The picture a watched script's snap named, as a PNG data: URL, or null.
+      snap(name) {
+        const rgba = snaps.get(name);
+        if (!rgba) return null;
+        const c = document.createElement('canvas');
+        c.width = Width;
+        c.height = Height;
+        const data = c.getContext('2d').createImageData(Width, Height);
+        data.data.set(rgba);
+        c.getContext('2d').putImageData(data, 0, 0);
+        return c.toDataURL('image/png');
+      },
+      snapNames: () => Array.from(snaps.keys()),
+      // Machine time of the script watched, in milliseconds.
+      replayTime: () => (session && session.replay ? session.replay.pace.now() : null),
       latencies: () => latency.samples.slice(),
     },
   };

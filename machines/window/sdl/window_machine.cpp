@@ -359,19 +359,8 @@ void WindowMachine::replay_step(const KeyScript::Step& step) {
 }
 
 bool WindowMachine::replay_steps(ReplayFeed::Waiting waiting) {
-  bool any = false;
-  for (;;) {
-    const MachineTime at = replay_->next_time(waiting, queue_);
-    const auto step = replay_->take(now(), waiting, queue_);
-    if (!step) return any;
-    replay_step(*step);
-    any = true;
-    // A wait answers the steps of one moment, as the headless machine's does; a held program
-    // looks at each key on its own. A delay takes all that fall in it.
-    if (waiting.held) return true;
-    waiting.first = false;
-    if (waiting.until == ReplayFeed::Never) waiting.until = at;
-  }
+  return replay_->take_due([this] { return now(); }, waiting, queue_,
+                           [this](const KeyScript::Step& step) { replay_step(step); });
 }
 
 void WindowMachine::end_replay() {
