@@ -49,6 +49,7 @@ for round in $(seq "$rounds"); do
     client_pid=$!
     client_window=$(timeout 20 xdotool search --sync --name '^valounari-trivial-client$' | head -1)
     xdotool windowmove --sync "$client_window" -160 0
+    # shellcheck disable=SC2119
     start_game
     xdotool windowmove --sync "$window" 544 0
     xdotool windowfocus --sync "$window"
