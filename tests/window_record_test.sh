@@ -39,6 +39,10 @@ record() {
   [ "$title" = "valounari (ended: press a key)" ] || fail "$name: the game did not end ('$title')"
   timeout 10 import -window "$window" "$work/$name.window.png" 2>/dev/null
   xdotool key space
+  if ! ended_within "$game_pid"; then
+    fail "$name: the ended game did not close on a key"
+    kill -KILL "$game_pid"
+  fi
   wait "$game_pid"
   local status=$?
   game_pid=""
@@ -138,7 +142,10 @@ watch() {
   [ "$title" = "valounari replay (ended: press a key)" ] || fail "$name: the replay did not end"
   timeout 10 import -window "$window" "$work/$name.watched.png" 2>/dev/null
   xdotool windowfocus --sync "$window" key space
-  ended_within "$game_pid" || fail "$name: the ended replay did not close on a key"
+  if ! ended_within "$game_pid"; then
+    fail "$name: the ended replay did not close on a key"
+    kill -KILL "$game_pid"
+  fi
   wait "$game_pid"
   game_pid=""
   local differing
