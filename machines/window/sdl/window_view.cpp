@@ -130,7 +130,10 @@ void WindowView::show(const Picture& picture, const Picture& before) {
       !std::equal(picture.palette.begin(), picture.palette.end(), mapped_palette_.begin(),
                   [](Rgb6 a, Rgb6 b) { return a.r == b.r && a.g == b.g && a.b == b.b; })) {
     SDL_PixelFormat* format = SDL_AllocFormat(format_);
-    if (format == nullptr) return;
+    if (format == nullptr) {
+      filled_ = false;  // this picture never reached the texture: the next one fills it whole
+      return;
+    }
     for (std::size_t i = 0; i < colours_.size(); ++i) {
       const Rgb6 c = picture.palette[i];
       colours_[i] = SDL_MapRGB(format, to_8bit(c.r), to_8bit(c.g), to_8bit(c.b));
@@ -145,7 +148,10 @@ void WindowView::show(const Picture& picture, const Picture& before) {
     const SDL_Rect area{0, rows.first, ScreenWidth, rows.count};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) {
+      filled_ = false;
+      return;
+    }
     for (int y = 0; y < rows.count; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
       expand_indices(&picture.pixels[static_cast<std::size_t>((rows.first + y) * ScreenWidth)],
