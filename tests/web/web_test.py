@@ -953,6 +953,13 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         # The bar's button resumes; sixteen times as fast it ends on the same pictures.
         hold.click()
         self.assertEqual(self.browser.title, "valounari replay")
+        # The pad's key holds and resumes as Space does; it reaches no game.
+        self.browser.find_element(By.ID, "pad-toggle").click()
+        any_key = self.browser.find_element(By.CSS_SELECTOR, "#pad .anykey")
+        any_key.click()
+        self.assertEqual(hold.text, "Resume", "the pad's key did not hold the replay")
+        any_key.click()
+        self.assertEqual(hold.text, "Hold", "the pad's key did not resume the replay")
         Select(self.browser.find_element(By.ID, "replay-speed")).select_by_value("16")
         started = time.monotonic()
         self.assert_replay(snaps, self.WATCHED_SNAPS, "the replay held, resumed and sped up")

@@ -590,7 +590,7 @@ const valounariPage = (() => {
     }
     if (session && session.replay) {
       const plain = !e.ctrlKey && !e.altKey && !e.shiftKey;
-      if (down && !e.repeat && e.code === 'Space' && plain) holdReplay(!session.replay.pace.held);
+      if (down && !e.repeat && plain) watchedKey(e.code);
       return;
     }
     if (down && !e.repeat && latency.keyAt === null) latency.keyAt = e.timeStamp;
@@ -608,6 +608,12 @@ const valounariPage = (() => {
   }
   game.addEventListener('keydown', (e) => onKey(e, true));
   game.addEventListener('keyup', (e) => onKey(e, false));
+
+  // A key pressed while a script is watched reaches no game: Space (the keyboard's, the pad's
+  // key, the gamepad's) holds or resumes the replay, as in the window.
+  function watchedKey(code) {
+    if (code === 'Space') holdReplay(!session.replay.pace.held);
+  }
 
   // ---- watching: hold, resume, speed. The module is woken to sleep again on the new pace.
   function paceReplay(speed, held) {
@@ -655,6 +661,7 @@ const valounariPage = (() => {
       if (button.dataset.code === 'Enter') start();
       return;
     }
+    if (session && session.replay) return watchedKey(button.dataset.code);
     if (latency.keyAt === null) latency.keyAt = e.timeStamp;
     send(button.dataset.code, button.dataset.key, true, 0);
     send(button.dataset.code, button.dataset.key, false, 0);
@@ -749,6 +756,10 @@ const valounariPage = (() => {
     standIn(code, key, down) {
       if (session && session.ended) {
         if (down && code === 'Enter') start();
+        return;
+      }
+      if (session && session.replay) {
+        if (down) watchedKey(code);
         return;
       }
       if (down && latency.keyAt === null) latency.keyAt = performance.now();
