@@ -13,6 +13,8 @@ source "$here/support/prelude.sh"
 need Xvfb xdotool import compare -- tools/install-deps.sh check installs it
 # shellcheck source=tests/support/xvfb_session.sh
 source "$here/support/xvfb_session.sh"
+# shellcheck source=tests/support/window_games.sh
+source "$here/support/window_games.sh"
 start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # record NAME [OUT [OPTION...]]: plays the keys of play_NAME in a recorded window (its standard
@@ -99,12 +101,7 @@ play_arrows() {
 
 # A break in the play loop, its key prompt answered by a key.
 play_break() {
-  xdotool key x
-  sleep 0.5
-  xdotool key 6 Return
-  sleep 0.8
-  xdotool key --delay 150 4 4 8
-  xdotool key ctrl+Pause
+  type_a_break
   sleep 1
   xdotool key Return
 }
@@ -113,12 +110,7 @@ play_break() {
 # recording says so, for its replay to leave it out too.
 # The break ends the program at once then: no key to answer.
 play_break_to_file() {
-  xdotool key x
-  sleep 0.5
-  xdotool key 6 Return
-  sleep 0.8
-  xdotool key --delay 150 4 4 8
-  xdotool key ctrl+Pause
+  type_a_break
 }
 
 # watch NAME: the recording played back in a window (--replay, four times as fast) must end on

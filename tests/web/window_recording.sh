@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A game recorded by the real window under a virtual X server, for the page to play back: the
-# title's key, size 6, three moves and Ctrl+Break, with the standard output going to a file (so
-# the recording carries `redirected`). Writes the recording to OUT.
+# title's key, size 6, three moves and Ctrl+Break (type_a_break), with the standard output going
+# to a file (so the recording carries `redirected`). Writes the recording to OUT.
 #   bash tests/web/window_recording.sh path/to/valounari OUT
 # Status 77 when Xvfb or xdotool is missing, or the window cannot start here.
 set -u
@@ -14,6 +14,8 @@ source "$here/support/prelude.sh"
 need Xvfb xdotool -- tools/install-deps.sh check installs them
 # shellcheck source=tests/support/xvfb_session.sh
 source "$here/support/xvfb_session.sh"
+# shellcheck source=tests/support/window_games.sh
+source "$here/support/window_games.sh"
 start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$program" --scale 1 --record "$work/game.keys" \
@@ -22,12 +24,7 @@ game_pid=$!
 find_window || skip "no window appeared: $(cat "$work/game.err")"
 xdotool windowfocus --sync "$window"
 sleep 1
-xdotool key x
-sleep 0.5
-xdotool key 6 Return
-sleep 0.8
-xdotool key --delay 150 4 4 8
-xdotool key ctrl+Pause
+type_a_break
 if ! ended_within "$game_pid"; then
   fail "the window did not end after the break"
   exit 1  # the exit steps end it
