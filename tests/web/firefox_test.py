@@ -8,7 +8,6 @@ sound on (heard where the host has an audio output).
 Exits 77 when this host has no Firefox.
 """
 
-import argparse
 import json
 import os
 import shutil
@@ -21,7 +20,6 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test  # noqa: E402  (its server, the headless snaps and the page's helpers)
-from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 FIREFOX = shutil.which("firefox-esr") or shutil.which("firefox")
 PREFERENCES = {
@@ -173,16 +171,7 @@ class FirefoxPageTest(web_test.PageHelpers, unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True, help="the folder `make web` filled")
-    parser.add_argument("--native", required=True, help="the native valounari, for --headless")
-    args, rest = parser.parse_known_args()
-    if not FIREFOX:
-        print("firefox_test: skipped, no Firefox here", file=sys.stderr)
-        sys.exit(77)
-    web_test.SITE = os.path.abspath(args.site)
-    web_test.NATIVE = os.path.abspath(args.native)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    web_test.main(lambda: None if FIREFOX else "no Firefox here")
 
 
 if __name__ == "__main__":

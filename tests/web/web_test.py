@@ -1094,12 +1094,19 @@ class WebPageTest(PageHelpers, unittest.TestCase):
         self.assert_no_page_errors()
 
 
-def main():
+def main(missing=None):
+    """Runs the tests of the calling script on the site and native program its arguments name;
+    `missing`, when given, says what the browser needs that this host lacks (None: nothing), and
+    the tests are then skipped (status 77)."""
     global SITE, NATIVE
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True, help="the folder `make web` filled")
     parser.add_argument("--native", required=True, help="the native valounari, for --headless")
     args, rest = parser.parse_known_args()
+    lacking = missing() if missing else None
+    if lacking:
+        print("%s: skipped, %s" % (os.path.basename(sys.argv[0]), lacking), file=sys.stderr)
+        sys.exit(77)
     SITE = os.path.abspath(args.site)
     NATIVE = os.path.abspath(args.native)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -7,21 +7,18 @@ under a virtual X server, playing a whole game with sound on.
 Exits 77 when this host lacks WebKitWebDriver, the MiniBrowser or Xvfb.
 """
 
-import argparse
 import glob
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test  # noqa: E402  (its server, the headless snaps and the page's helpers)
 from selenium import webdriver  # noqa: E402
-from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 # Selenium's WebKitGTK driver still takes the older arguments, and warns about them.
 warnings.filterwarnings("ignore", category=DeprecationWarning, module="selenium")
@@ -88,18 +85,12 @@ class WebKitPageTest(web_test.PageHelpers, unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--site", required=True, help="the folder `make web` filled")
-    parser.add_argument("--native", required=True, help="the native valounari, for --headless")
-    args, rest = parser.parse_known_args()
-    missing = [name for name, found in (("WebKitWebDriver", DRIVER), ("MiniBrowser", BROWSERS),
-                                        ("Xvfb", shutil.which("Xvfb"))) if not found]
-    if missing:
-        print("webkit_test: skipped, no %s here" % ", ".join(missing), file=sys.stderr)
-        sys.exit(77)
-    web_test.SITE = os.path.abspath(args.site)
-    web_test.NATIVE = os.path.abspath(args.native)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    def missing():
+        lacking = [name for name, found in (("WebKitWebDriver", DRIVER), ("MiniBrowser", BROWSERS),
+                                            ("Xvfb", shutil.which("Xvfb"))) if not found]
+        return "no %s here" % ", ".join(lacking) if lacking else None
+
+    web_test.main(missing)
 
 
 if __name__ == "__main__":
