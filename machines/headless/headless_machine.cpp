@@ -59,13 +59,11 @@ void HeadlessMachine::deliver(const KeyScript::Step& item) {
       output_errors_.push_back("line " + std::to_string(item.line) + ": " + error);
     return;
   }
-  for (const KeyEvent& event : press_events(item.chord)) {
-    if (handler_ != nullptr) {
-      CallbackScope scope(*this);
-      if (handler_->on_key(event)) continue;
-    }
-    if (auto pair = translate_key(event)) queue_.push(*pair);
-  }
+  press_chord(item.chord, queue_, [this](const KeyEvent& event) {
+    if (handler_ == nullptr) return false;
+    CallbackScope scope(*this);
+    return handler_->on_key(event);
+  });
 }
 
 // The callbacks run inside wait() and delay() and must not call the machine back (machine.h).

@@ -246,13 +246,10 @@ void WebMachine::replay_step(const KeyScript::Step& step) {
     return;
   }
   if (step.kind != KeyScript::Kind::press) return;
-  // As the headless machine presses it: through the keyboard handler, then into the queue,
-  // which had room for it (a press waits while it is full).
-  for (const KeyEvent& event : press_events(step.chord)) {
-    const bool swallowed = handler_ != nullptr && handler_->on_key(event);
-    if (swallowed) continue;
-    if (const auto pair = translate_key(event)) queue_.push(*pair);
-  }
+  // The queue has room for it: a press waits while it is full.
+  press_chord(step.chord, queue_, [this](const KeyEvent& event) {
+    return handler_ != nullptr && handler_->on_key(event);
+  });
 }
 
 void WebMachine::replay_wait(WaitFor why) {

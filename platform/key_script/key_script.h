@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_queue.h"
 #include "platform/machine.h"
+#include "platform/pc_keyboard.h"
 
 namespace vl {
 
@@ -40,6 +42,17 @@ struct KeyPress {
   const KeyEvent* end() const { return events.data() + count; }
 };
 KeyPress press_events(const KeyChord& chord);
+
+// Presses `chord` as the keyboard does on every machine: each event goes to the keyboard
+// handler first (`handler_takes(event)` is whether it swallowed it), else into the queue as the
+// PC turns it into a key code.
+template <class HandlerTakes>
+void press_chord(const KeyChord& chord, KeyQueue& queue, HandlerTakes&& handler_takes) {
+  for (const KeyEvent& event : press_events(chord)) {
+    if (handler_takes(event)) continue;
+    if (const auto pair = translate_key(event)) queue.push(*pair);
+  }
+}
 
 // Whether the press is held back while the type-ahead queue is full: Break and Pause are taken
 // by the keyboard handler, and Num Lock, Shift, Ctrl and Alt alone type nothing.

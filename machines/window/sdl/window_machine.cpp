@@ -347,15 +347,11 @@ void WindowMachine::replay_step(const KeyScript::Step& step) {
     return;
   }
   if (step.kind != KeyScript::Kind::press) return;
-  // As the headless machine presses it: through the keyboard handler, then into the queue, which
-  // had room for it (a press waits while it is full).
-  for (const KeyEvent& event : press_events(step.chord)) {
-    {
-      std::lock_guard lock(handler_mutex_);
-      if (handler_ != nullptr && handler_->on_key(event)) continue;
-    }
-    if (const auto pair = translate_key(event)) queue_.push(*pair);
-  }
+  // The queue has room for it: a press waits while it is full.
+  press_chord(step.chord, queue_, [this](const KeyEvent& event) {
+    std::lock_guard lock(handler_mutex_);
+    return handler_ != nullptr && handler_->on_key(event);
+  });
 }
 
 bool WindowMachine::replay_steps(ReplayFeed::Waiting waiting) {
