@@ -36,7 +36,8 @@ if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; t
     if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit"* ]]; then
       fail "installed program without a display: status $status, '$report', $(cat "$work/err")"
     fi
-    # A copy of the program away from its files finds the module at the configured path only,
+    # A copy of the program away from its files finds its window (the module, or for a program
+    # linked whole valounari-dynamic) at the configured path only,
     # which a test prefix is not: it must say so.
     cp "$installed" "$work/alone"
     no_display "$work/alone" >"$work/out" 2>"$work/err"
