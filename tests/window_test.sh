@@ -29,6 +29,8 @@ fi
 
 # shellcheck source=tests/support/xvfb_session.sh
 source "$here/support/xvfb_session.sh"
+# shellcheck source=tests/support/window_pictures.sh
+source "$here/support/window_pictures.sh"
 start_xvfb || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The headless pictures: `headless NAME [OPTION]...` runs the key script on standard input with
@@ -135,25 +137,6 @@ start_window() {
     return 1
   fi
   xdotool windowfocus --sync "$window"
-}
-
-# Waits until the window shows exactly the picture in $work/$1.png (up to 30 s).
-expect_picture() {
-  local differing=""
-  for _ in $(seq 150); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-      fail "the program ended before its window showed $1.png ($(tail -1 "$work/$name.err"))"
-      return 1
-    fi
-    if timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null; then
-      differing=$(compare -metric AE "$work/$1.png" "$work/shot.png" null: 2>&1)
-      [ "$differing" = "0" ] && return 0
-    fi
-    sleep 0.2
-  done
-  cp "$work/shot.png" "/tmp/window_test_$1.png" 2>/dev/null
-  fail "window never showed $1.png ($differing pixels differ; last shot in /tmp/window_test_$1.png)"
-  return 1
 }
 
 # Waits (up to 10 s) for the program of the current run to end and checks its exit status.

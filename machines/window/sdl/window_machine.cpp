@@ -180,6 +180,8 @@ class WindowMachine final : public WindowPort, private KeyQueueObserver {
   void popped() noexcept override { recorder_->popped(clock_.now()); }
   void cleared(int count) noexcept override { recorder_->cleared(count); }
   void handle(const SDL_Event& event);
+  // The window shown again or resized, or the renderer reset: the picture is drawn again.
+  void refresh_view(const SDL_Event& event);
   void deliver(const std::vector<PcKey>& keys);
   void request_close();
   void wait_terminal_key();
@@ -500,20 +502,24 @@ void WindowMachine::handle(const SDL_Event& event) {
       case SDL_WINDOWEVENT_CLOSE:
         request_close();
         break;
-      case SDL_WINDOWEVENT_EXPOSED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (!closed_by_player_) view_.redraw();
-        break;
       default:
         break;
     }
-  } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-    if (!closed_by_player_) view_.show_whole(*picture_);
   }
+  if (!closed_by_player_) refresh_view(event);
   std::vector<PcKey> keys;
   reader_.on_event(event, keys);
   gamepad_.on_event(event, keys);
   deliver(keys);
+}
+
+void WindowMachine::refresh_view(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+    view_.redraw();
+  } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+    view_.renderer_reset(event.type == SDL_RENDER_DEVICE_RESET, *picture_);
+  }
 }
 
 void WindowMachine::show_picture() {
@@ -593,12 +599,8 @@ void WindowMachine::keep_picture_until_key() {
       if (event.type == SDL_QUIT || x11_window_destroyed(event)) done = true;
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0) done = true;
       if (event.type == SDL_CONTROLLERBUTTONDOWN) done = true;
-      if (event.type == SDL_WINDOWEVENT) {
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          view_.redraw();
-      }
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+      refresh_view(event);
     });
   }
   close_window();

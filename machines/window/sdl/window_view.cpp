@@ -67,10 +67,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
     SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     format_ = texture_format(window_, renderer_);
-    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
-                                 ScreenHeight);
-    // The picture is opaque: drawn over whatever was there, with no blending to work out.
-    if (texture_ != nullptr) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    make_texture();
     SDL_RendererInfo info{};
     vsync_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -88,6 +85,27 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   redraw();
   return true;
+}
+
+bool WindowView::make_texture() {
+  texture_ =
+      SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
+  filled_ = false;
+  if (texture_ == nullptr) return false;
+  // The picture is opaque: drawn over whatever was there, with no blending to work out.
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+void WindowView::renderer_reset(bool device, const Picture& picture) {
+  if (renderer_ == nullptr) return;
+  if (device) {
+    // SDL keeps the lost texture's handle until it is destroyed; nothing drawn with it shows.
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    make_texture();
+  }
+  if (shown_ && !filled_) return show(picture, picture);
+  redraw();
 }
 
 void WindowView::close() {
@@ -125,7 +143,8 @@ void WindowView::set_title(const std::string& title) {
 }
 
 void WindowView::show(const Picture& picture, const Picture& before) {
-  if (texture_ == nullptr) return;
+  // A texture that could not be made again after a reset is asked for at every picture.
+  if (texture_ == nullptr && (renderer_ == nullptr || !make_texture())) return;
   if (!mapped_ ||
       !std::equal(picture.palette.begin(), picture.palette.end(), mapped_palette_.begin(),
                   [](Rgb6 a, Rgb6 b) { return a.r == b.r && a.g == b.g && a.b == b.b; })) {

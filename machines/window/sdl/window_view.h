@@ -38,13 +38,10 @@ class WindowView {
   // Expands the picture through its palette and shows it; with vsync this waits for the display.
   // `before` is the picture shown last: only the rows that differ from it are expanded again.
   void show(const Picture& picture, const Picture& before);
-  // The texture may have lost what it held (the renderer was reset): `picture`, the one shown
-  // last, is expanded and shown again whole.
-  void show_whole(const Picture& picture) {
-    if (!shown_) return;
-    filled_ = false;
-    show(picture, picture);
-  }
+  // SDL reset the renderer. A device reset loses every texture: the picture's is made anew and
+  // `picture`, the one shown last, expanded into it whole. A targets reset loses only what was
+  // drawn into the window, which is drawn again.
+  void renderer_reset(bool device, const Picture& picture);
   // Shows the last picture again (after the window was exposed or resized).
   void redraw();
   // Whether presenting waits for the display's refresh by itself.
@@ -54,6 +51,8 @@ class WindowView {
 
  private:
   void show_pointer_by_mode();
+  // The streaming texture the picture is expanded into, empty; false when SDL has none.
+  bool make_texture();
   // Whether the picture covers every pixel the renderer draws: a window of the picture's
   // size times the scale, with no bars.
   bool picture_fills_window() const;
