@@ -8,7 +8,7 @@
 #include <string_view>
 
 #if !defined(VL_MODULE_RELATIVE_DIR) || !defined(VL_MODULE_DIR)
-#error "the build names the version and where the modules are installed"
+#error "the build names where the modules are installed"
 #endif
 
 namespace vl {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window's shared module: a headless run never loads SDL, the installed program finds its
-# module relative to itself, and a missing module is reported with status 70.
+# module relative to itself (linked whole, through valounari-dynamic), and a missing module, or a
+# valounari-dynamic that cannot be run, is reported with status 70.
 #   bash tests/window_module_test.sh path/to/valounari   (the top of a build with the window)
 set -u
 
@@ -49,6 +50,23 @@ if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; t
   fi
 else
   fail "cmake --install failed: $(cat "$work/install.log")"
+fi
+
+# Linked whole, the program opens its window by executing valounari-dynamic beside it: one that
+# cannot be run is refused with the reason, as a missing module is.
+if ! readelf -l "$program" | grep -q INTERP; then
+  mkdir "$work/lone"
+  cp "$program" "$work/lone/valounari"
+  printf 'not a program\n' >"$work/lone/valounari-dynamic"
+  for case in "644 Permission denied" "755 Exec format error"; do
+    chmod "${case%% *}" "$work/lone/valounari-dynamic"
+    no_display "$work/lone/valounari" >"$work/out" 2>"$work/err"
+    status=$?
+    if [ "$status" -ne 70 ] ||
+      ! grep -q "cannot open the window: $work/lone/valounari-dynamic: ${case#* }" "$work/err"; then
+      fail "valounari-dynamic at mode ${case%% *}: status $status, '$(cat "$work/err")'"
+    fi
+  done
 fi
 
 # VALOUNARI_WINDOW_MODULE names the module to load: a file that is not one is refused.
