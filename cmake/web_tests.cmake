@@ -1,10 +1,11 @@
 # The browser machine's portable parts (key events, sound bursts, the key log, the watched
-# script), tested natively; the page itself is tested in Chromium by `make check-web`
-# (tests/web/web_test.py).
+# script, the picture's changed rows), tested natively; the page itself is tested in Chromium by
+# `make check-web` (tests/web/web_test.py).
 add_library(vl_web_portable STATIC ${CMAKE_SOURCE_DIR}/machines/web/browser_keys.cpp
                                    ${CMAKE_SOURCE_DIR}/machines/web/sound_bursts.cpp
                                    ${CMAKE_SOURCE_DIR}/machines/web/key_log.cpp
-                                   ${CMAKE_SOURCE_DIR}/machines/web/watched_script.cpp)
+                                   ${CMAKE_SOURCE_DIR}/machines/web/watched_script.cpp
+                                   ${CMAKE_SOURCE_DIR}/machines/web/shown_picture.cpp)
 target_link_libraries(vl_web_portable PUBLIC vl_platform vl_key_script)
 
 file(GLOB VL_WEB_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*_test.cpp)

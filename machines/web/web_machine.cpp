@@ -39,10 +39,12 @@ EM_JS(int, vl_web_take_event, (char* code, int code_size, char* key, int key_siz
 
 EM_JS(void, vl_web_display, (int on), { Module['vl']['display'](on); });
 
-// A new picture: 640 x 480 RGBA bytes at `rgba`, valid until the program runs again; drawn at
-// the next frame, or at once when it is the last.
-EM_JS(void, vl_web_picture, (const void* rgba, int last),
-      { Module['vl']['picture'](HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), last); });
+// A new picture: 640 x 480 RGBA bytes at `rgba`, valid until the program runs again, of which
+// only `count` rows from `first` differ from the picture before; drawn at the next frame, or at
+// once when it is the last.
+EM_JS(void, vl_web_picture, (const void* rgba, int first, int count, int last), {
+  Module['vl']['picture'](HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), first, count, last);
+});
 
 EM_JS(void, vl_web_console, (const char* utf8), { Module['vl']['console'](UTF8ToString(utf8)); });
 EM_JS(void, vl_web_printer, (const char* utf8), { Module['vl']['printer'](UTF8ToString(utf8)); });
@@ -118,8 +120,7 @@ std::optional<KeyScript> take_offered_script(bool* rejected) {
 }
 
 WebMachine::WebMachine(const KeyScript* replay)
-    : rgba_(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, 0xFF000000u),
-      sound_([](const std::int16_t* samples, std::size_t frames, MachineTime origin,
+    : sound_([](const std::int16_t* samples, std::size_t frames, MachineTime origin,
                 std::int64_t first_frame) {
         const double start =
             to_ms(origin) + static_cast<double>(first_frame) * 1000.0 / SpeakerSynth::SampleRateHz;
@@ -242,7 +243,7 @@ void WebMachine::replay_step(const KeyScript::Step& step) {
   if (step.kind == KeyScript::Kind::snap) {
     // The picture shown now, or the last one once the display is given back.
     if (dirty_) show_picture();
-    vl_web_snap(std::string(step.file).c_str(), rgba_.data());
+    vl_web_snap(std::string(step.file).c_str(), shown_.rgba());
     return;
   }
   if (step.kind != KeyScript::Kind::press) return;
@@ -305,15 +306,8 @@ bool WebMachine::enter_display() {
 void WebMachine::show_picture() {
   dirty_ = false;
   if (frame_ == nullptr) return;
-  std::array<std::uint32_t, 16> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const Rgb6& c = frame_->palette[i];
-    colours[i] = 0xFF000000u | static_cast<std::uint32_t>(to_8bit(c.b)) << 16 |
-                 static_cast<std::uint32_t>(to_8bit(c.g)) << 8 | to_8bit(c.r);
-  }
-  std::transform(frame_->pixels.begin(), frame_->pixels.end(), rgba_.begin(),
-                 [&](std::uint8_t index) { return colours[index & 15]; });
-  vl_web_picture(rgba_.data(), 0);
+  const RowSpan rows = shown_.update(*frame_);
+  vl_web_picture(shown_.rgba(), rows.first, rows.count, 0);
 }
 
 void WebMachine::restore_display() {
@@ -321,7 +315,7 @@ void WebMachine::restore_display() {
   // its text kept for the notice.
   if (dirty_) show_picture();
   if (frame_ != nullptr) {
-    vl_web_picture(rgba_.data(), 1);
+    vl_web_picture(shown_.rgba(), 0, 0, 1);
     last_text_ = screen_text(*frame_);
   }
   frame_ = nullptr;

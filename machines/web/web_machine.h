@@ -25,6 +25,7 @@
 
 #include "machines/web/browser_keys.h"
 #include "machines/web/key_log.h"
+#include "machines/web/shown_picture.h"
 #include "machines/web/sound_bursts.h"
 #include "machines/web/watched_script.h"
 #include "platform/delay_deadline.h"
@@ -108,7 +109,7 @@ class WebMachine final : public Machine, private KeyQueueObserver {
 
   const Frame* frame_ = nullptr;
   bool dirty_ = false;
-  std::vector<std::uint32_t> rgba_;
+  ShownPicture shown_;
   std::string last_text_;  // the screen's text when the display was given back
 
   SoundBursts sound_;

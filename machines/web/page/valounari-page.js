@@ -191,12 +191,18 @@ const valounariPage = (() => {
     muteButton.dataset.sound = muted ? 'off' : soundState;
   }
 
-  // ---- the picture: drawn at the next frame, the latest one only.
+  // ---- the picture: drawn at the next frame, the latest one only. Only the rows that changed
+  // are copied and drawn: a move changes a few dozen of the 480.
   let framePending = false;
-  function picture(rgba, last) {
-    image.data.set(rgba);
+  const changed = {first: Height, end: 0};  // the rows not yet on the canvas
+  function picture(rgba, first, count, last) {
+    const from = first * Width * 4;
+    const to = (first + count) * Width * 4;
+    image.data.set(rgba.subarray(from, to), from);
+    changed.first = Math.min(changed.first, first);
+    changed.end = Math.max(changed.end, first + count);
     if (last) {
-      context.putImageData(image, 0, 0);
+      drawChanged(0, Height);
       framePending = false;
       return;
     }
@@ -205,10 +211,17 @@ const valounariPage = (() => {
       requestAnimationFrame(drawFrame);
     }
   }
+  function drawChanged(first, end) {
+    if (end > first) context.putImageData(image, 0, 0, 0, first, Width, end - first);
+    changed.first = Height;
+    changed.end = 0;
+  }
+  // A canvas the browser dropped (short of memory) comes back blank: the whole picture again.
+  canvas.addEventListener('contextrestored', () => drawChanged(0, Height));
   function drawFrame() {
     if (!framePending) return;
     framePending = false;
-    context.putImageData(image, 0, 0);
+    drawChanged(changed.first, changed.end);
     if (latency.keyAt !== null) {
       latency.samples.push(performance.now() - latency.keyAt);
       latency.keyAt = null;
@@ -520,6 +533,8 @@ const valounariPage = (() => {
     printerPanel.hidden = true;
     framePending = false;
     context.fillRect(0, 0, Width, Height);
+    changed.first = Height;
+    changed.end = 0;
     snaps.clear();
     const s = newSession(replay);
     session = s;
