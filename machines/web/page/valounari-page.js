@@ -193,7 +193,15 @@ const valounariPage = (() => {
 
   // ---- the picture: drawn at the next frame, the latest one only. Only the rows that changed
   // are copied and drawn: a move changes a few dozen of the 480.
-  let framePending = false;
+  let framePending = false;  // a picture waits for the frame
+  let frameAsked = false;
+  // With nothing animating the browser takes about a millisecond to start a frame that is
+  // asked for: a key asks before the program runs, so that this overlaps the program's work.
+  function askFrame() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(drawFrame);
+  }
   const changed = {first: Height, end: 0};  // the rows not yet on the canvas
   function picture(rgba, first, count, last) {
     const from = first * Width * 4;
@@ -206,10 +214,8 @@ const valounariPage = (() => {
       framePending = false;
       return;
     }
-    if (!framePending) {
-      framePending = true;
-      requestAnimationFrame(drawFrame);
-    }
+    framePending = true;
+    askFrame();
   }
   function drawChanged(first, end) {
     if (end > first) context.putImageData(image, 0, 0, 0, first, Width, end - first);
@@ -219,6 +225,7 @@ const valounariPage = (() => {
   // A canvas the browser dropped (short of memory) comes back blank: the whole picture again.
   canvas.addEventListener('contextrestored', () => drawChanged(0, Height));
   function drawFrame() {
+    frameAsked = false;
     if (!framePending) return;
     framePending = false;
     drawChanged(changed.first, changed.end);
@@ -575,6 +582,7 @@ const valounariPage = (() => {
     if (!s || !s.running || s.ended || s.replay) return;
     s.events.push({kind: 'key', code, key, flags: flags | (down ? Flag.down : 0)});
     if (s.keysSent++ === 0) statusLine.textContent = '';
+    if (down) askFrame();
     s.wakeNow();
   }
 
