@@ -16,7 +16,9 @@
 #include "machines/headless/outputs.h"
 #include "platform/end_cleanup.h"
 #include "platform/key_script/key_script.h"
-#ifdef VL_HAVE_WINDOW
+#if defined(VL_WINDOW_PROGRAM)
+#include "app/window_program.h"
+#elif defined(VL_HAVE_WINDOW)
 #include "app/window_loader.h"
 #endif
 
@@ -43,7 +45,7 @@ int run_headless(const vl::Options& options) {
   }
   const bool redirected = options.redirected || script.redirected();
   vl::HeadlessMachine machine(std::move(script), redirected);
-  machine.set_png_encoder(vl::encode_png_with_module);
+  machine.set_png_encoder(vl::program_png_encoder);
   machine.set_echo_console(true);
   machine.set_keep_last_picture(!options.screenshot.empty() || !options.screen_text.empty());
   if (const char* no87 = std::getenv("NO87")) machine.set_environment("NO87", no87);
@@ -77,9 +79,11 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (options->headless) return run_headless(*options);
-#ifdef VL_HAVE_WINDOW
+#if defined(VL_WINDOW_PROGRAM)
+  return vl::run_window_program(argv);
+#elif defined(VL_HAVE_WINDOW)
   vl::WindowHost host;
-  host.encode_png = vl::encode_png_with_module;
+  host.encode_png = vl::program_png_encoder;
   host.cleanup = &vl::end_cleanup();
   return vl::open_window(*options, host,
                          [](vl::Machine& machine) { return vl::run_program(machine); });

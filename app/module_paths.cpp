@@ -1,17 +1,14 @@
 #include "app/module_paths.h"
 
-#include <dlfcn.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
-#if !defined(VL_MODULE_RELATIVE_DIR) || !defined(VL_MODULE_DIR) || !defined(VL_VERSION)
-#error "the build names the version and where the modules are installed"
+#if !defined(VL_MODULE_RELATIVE_DIR) || !defined(VL_MODULE_DIR)
+#error "the build names where the modules are installed"
 #endif
 
 namespace vl {
@@ -54,42 +51,20 @@ std::string join_relative(std::string folder, std::string_view relative) {
 }  // namespace
 
 std::vector<std::string> module_candidates(const char* file, const char* override_variable) {
-  if (const char* named = std::getenv(override_variable); named != nullptr && *named)
+  if (const char* named = override_variable ? std::getenv(override_variable) : nullptr;
+      named != nullptr && *named)
     return {named};
   std::vector<std::string> paths;
+  const auto add = [&paths](std::string path) {
+    // The program installed among its modules finds them beside it and at the installed path.
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+  };
   if (std::string folder; program_folder(&folder)) {
-    paths.push_back(folder + '/' + file);
-    paths.push_back(join_relative(folder, VL_MODULE_RELATIVE_DIR) + '/' + file);
+    add(folder + '/' + file);
+    add(join_relative(folder, VL_MODULE_RELATIVE_DIR) + '/' + file);
   }
-  paths.push_back(std::string(VL_MODULE_DIR) + '/' + file);
+  add(std::string(VL_MODULE_DIR) + '/' + file);
   return paths;
-}
-
-OpenedModule open_module(const char* file, const char* override_variable,
-                         const char* version_symbol, const char* entry_symbol, const char* what) {
-  OpenedModule opened;
-  opened.problem = "not found";
-  for (const std::string& path : module_candidates(file, override_variable)) {
-    opened.tried.push_back(path);
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) continue;
-    // Never closed: the module's code (and, for the window, its threads and SDL's exit work)
-    // may run until the program ends.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      opened.problem = dlerror();
-      continue;
-    }
-    const auto* version = static_cast<const char*>(dlsym(module, version_symbol));
-    void* entry = dlsym(module, entry_symbol);
-    if (version == nullptr || entry == nullptr || std::strcmp(version, VL_VERSION) != 0) {
-      opened.problem = path + " is not " + what + " of valounari " VL_VERSION;
-      continue;
-    }
-    opened.entry = entry;
-    return opened;
-  }
-  return opened;
 }
 
 }  // namespace vl

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/module_paths.h"
+#include "app/module_open.h"
 #include "platform/output/png_module.h"
 
 namespace vl {
@@ -28,8 +28,8 @@ PngModule load_png_module() {
 
 }  // namespace
 
-bool encode_png_with_module(const Frame& frame, const unsigned char** png, std::size_t* size,
-                            const char** error) noexcept {
+bool program_png_encoder(const Frame& frame, const unsigned char** png, std::size_t* size,
+                         const char** error) noexcept {
   static const PngModule module = load_png_module();
   if (module.entry == nullptr) {
     *error = module.problem.c_str();

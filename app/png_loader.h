@@ -1,5 +1,6 @@
-// The program's PNG encoder: libpng and zlib live in valounari-png.so, loaded at the first
-// picture encoded, so that a run that writes none spends no start-up time on them.
+// The program's PNG encoder. Linked whole, the program has libpng built in (app/png_linked.cpp);
+// else libpng and zlib live in valounari-png.so (app/png_loader.cpp), loaded at the first picture
+// encoded, so that a run that writes none spends no start-up time on them.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +9,8 @@
 
 namespace vl {
 
-// A PngEncoder: the module's, or false with why it could not be loaded.
-bool encode_png_with_module(const Frame& frame, const unsigned char** png, std::size_t* size,
-                            const char** error) noexcept;
+// A PngEncoder: false with why when the encoder cannot be had.
+bool program_png_encoder(const Frame& frame, const unsigned char** png, std::size_t* size,
+                         const char** error) noexcept;
 
 }  // namespace vl

@@ -2,10 +2,8 @@
 
 #include <signal.h>
 
-#include <cstdio>
-#include <string>
-
-#include "app/module_paths.h"
+#include "app/module_open.h"
+#include "app/window_missing.h"
 #include "app/window_port_machine.h"
 #include "machines/window/window_module.h"
 #include "platform/program_signals.h"
@@ -25,12 +23,7 @@ int open_window(const Options& options, const WindowHost& host,
     auto* context = const_cast<std::function<int(Machine&)>*>(&program);
     return reinterpret_cast<WindowEntry>(opened.entry)(options, host, run_on_window_port, context);
   }
-  std::string tried;
-  for (const std::string& path : opened.tried) tried += "\n  " + path;
-  std::fprintf(stderr,
-               "valounari: cannot open the window: %s; tried:%s\n"
-               "valounari: --headless runs without it\n",
-               opened.problem.c_str(), tried.c_str());
+  say_no_window(opened.problem, opened.tried);
   return InternalFailureStatus;
 }
 

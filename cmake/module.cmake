@@ -1,4 +1,4 @@
-# One of the program's shared modules, opened with dlopen (app/module_paths.h): only its entry
+# One of the program's shared modules, opened with dlopen (app/module_open.h): only its entry
 # points are visible, the static libraries it is made of stay inside it, and it is installed in
 # LIBDIR/valounari. `source` holds the entry points, `library` the rest; the static libraries
 # after it (those of them that this build has) are made position independent for the module.

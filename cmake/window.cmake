@@ -1,5 +1,6 @@
 # The SDL2 window, in a shared module of its own (valounari-window.so) that the program loads
-# with dlopen only when it opens the window: a headless run, the tests and the fuzzers never load
+# with dlopen only when it opens the window (the program linked whole, through valounari-dynamic:
+# cmake/program.cmake): a headless run, the tests and the fuzzers never load
 # SDL and the sound, X and Wayland libraries under it. The module is installed beside the
 # program's other files in LIBDIR/valounari and found relative to the program.
 if(NOT VL_WINDOW)
@@ -50,8 +51,8 @@ vl_add_module(valounari-window ${CMAKE_SOURCE_DIR}/machines/window/window_module
 # The program's side of the module's boundary (app/window_port_machine.h), a library for its test.
 add_library(vl_window_port STATIC ${CMAKE_SOURCE_DIR}/app/window_port_machine.cpp)
 target_link_libraries(vl_window_port PUBLIC vl_platform)
-target_sources(valounari PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)
-target_link_libraries(valounari PRIVATE vl_window_port)
-target_compile_definitions(valounari PRIVATE VL_HAVE_WINDOW=1)
+target_sources(${VL_MODULE_PROGRAM} PRIVATE ${CMAKE_SOURCE_DIR}/app/window_loader.cpp)
+target_link_libraries(${VL_MODULE_PROGRAM} PRIVATE vl_window_port)
+target_compile_definitions(${VL_MODULE_PROGRAM} PRIVATE VL_HAVE_WINDOW=1)
 # Building the program builds the window it opens.
-add_dependencies(valounari valounari-window)
+add_dependencies(${VL_MODULE_PROGRAM} valounari-window)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window's shared module: a headless run never loads SDL, the installed program finds its
-# module relative to itself, and a missing module is reported with status 70.
+# module relative to itself (linked whole, through valounari-dynamic), and a missing module, or a
+# valounari-dynamic that cannot be run, is reported with status 70.
 #   bash tests/window_module_test.sh path/to/valounari   (the top of a build with the window)
 set -u
 
@@ -36,7 +37,8 @@ if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; t
     if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit"* ]]; then
       fail "installed program without a display: status $status, '$report', $(cat "$work/err")"
     fi
-    # A copy of the program away from its files finds the module at the configured path only,
+    # A copy of the program away from its files finds its window (the module, or for a program
+    # linked whole valounari-dynamic) at the configured path only,
     # which a test prefix is not: it must say so.
     cp "$installed" "$work/alone"
     no_display "$work/alone" >"$work/out" 2>"$work/err"
@@ -48,6 +50,23 @@ if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; t
   fi
 else
   fail "cmake --install failed: $(cat "$work/install.log")"
+fi
+
+# Linked whole, the program opens its window by executing valounari-dynamic beside it: one that
+# cannot be run is refused with the reason, as a missing module is.
+if ! readelf -l "$program" | grep -q INTERP; then
+  mkdir "$work/lone"
+  cp "$program" "$work/lone/valounari"
+  printf 'not a program\n' >"$work/lone/valounari-dynamic"
+  for case in "644 Permission denied" "755 Exec format error"; do
+    chmod "${case%% *}" "$work/lone/valounari-dynamic"
+    no_display "$work/lone/valounari" >"$work/out" 2>"$work/err"
+    status=$?
+    if [ "$status" -ne 70 ] ||
+      ! grep -q "cannot open the window: $work/lone/valounari-dynamic: ${case#* }" "$work/err"; then
+      fail "valounari-dynamic at mode ${case%% *}: status $status, '$(cat "$work/err")'"
+    fi
+  done
 fi
 
 # VALOUNARI_WINDOW_MODULE names the module to load: a file that is not one is refused.
