@@ -123,27 +123,30 @@ ToneTick Tones::on_tone_tick() {
   std::lock_guard lock(tick_lock_);
   if (!engine_on_.load(std::memory_order_relaxed)) return ToneTick{.stop_clock = true};
 
-  int left = left_.load(std::memory_order_relaxed);
-  if (left > 0) {
-    --left;
-    left_.store(left, std::memory_order_release);
-    if (left > 0) return ToneTick{};
+  const int left = left_.load(std::memory_order_relaxed);
+  if (left > 1) {
+    left_.store(left - 1, std::memory_order_release);
+    return ToneTick{};
   }
 
   const int count = waiting_.load(std::memory_order_relaxed);
   if (count == 0) {
     // The last tone has sounded: the engine goes off.
+    left_.store(0, std::memory_order_release);
     engine_on_.store(false, std::memory_order_release);
     ToneTick tick{.stop_clock = true};
     if (std::exchange(speaker_sounding_, false)) tick.speaker = ToneTick::Speaker::off;
     return tick;
   }
 
-  // The next tone follows in this same tick, without a gap.
+  // The next tone follows in this same tick, without a gap. The wait rule reads waiting, then
+  // left, while this runs: the tone's length goes in first, and left never shows the 0 between
+  // the two tones, or a waiting call would see the queue shorter and the tone over, and go on
+  // a tone early.
   const Tone tone = queue_[static_cast<std::size_t>(head_)];
   head_ = (head_ + 1) % QueueCapacity;
-  waiting_.store(count - 1, std::memory_order_release);
   left_.store(tone.length, std::memory_order_release);
+  waiting_.store(count - 1, std::memory_order_release);
   speaker_sounding_ = true;
   return ToneTick{.speaker = ToneTick::Speaker::on, .divisor = tone.divisor};
 }

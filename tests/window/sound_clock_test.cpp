@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/speaker_synth.h"
@@ -107,6 +108,34 @@ TEST(SoundClock, StreamedTicksLandOnTheirExactSamples) {
   int differing = 0;
   for (std::size_t i = 0; i < whole.size(); ++i) differing += whole[i] != device.samples[i];
   EXPECT_EQ(differing, 0);
+}
+
+// The game, woken by the tick that ended its last tone, starts the tone clock again while that
+// block is still being made (here from the wake-up itself, on the audio thread): the new run's
+// ticks start a period after what the stream has made, not at the block's start, where the
+// ticks the stream had passed would all run at once and cut the tone short.
+TEST(SoundClock, AToneClockStartedInsideABlockTicksFromWhereTheStreamIs) {
+  FakeDevice::State device;
+  Tune first, second;
+  first.last = 6;  // its last tick near the end of the first block (6.2 periods)
+  second.last = 10;
+  SoundClock* restart = nullptr;
+  SoundClock clock(std::make_unique<FakeDevice>(device), [&](bool ticked) {
+    if (ticked && restart != nullptr && first.ticks == first.last) {
+      std::exchange(restart, nullptr)->start_tone_clock(&second);
+    }
+  });
+  restart = &clock;
+  ASSERT_EQ(clock.start(), "");
+  clock.start_tone_clock(&first);
+  for (int i = 0; i < 4; ++i) {
+    FakeDevice::pull(device, Block);
+    SCOPED_TRACE(i);
+    // A tick runs a little ahead of its samples, and the restart loses part of a period.
+    EXPECT_LE(first.ticks + second.ticks, static_cast<int>(clock.now() / P) + 2);
+  }
+  EXPECT_EQ(first.ticks, first.last);
+  EXPECT_EQ(second.ticks, second.last);
 }
 
 // A change the game makes sounds from the next block on, never in samples already handed over.

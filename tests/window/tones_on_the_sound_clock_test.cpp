@@ -120,11 +120,18 @@ TEST(TonesOnTheSoundClock, ClicksInARowSoundOutAndFallSilent) {
   ClockMachine machine(std::make_unique<FastDevice>());
   Runtime runtime(machine);
   Tones tones(runtime, machine);
-  for (int i = 0; i < 20; ++i) tones.play_tone(37, 1);
-  // The last call returns when the click before it has one period left, 18 clicks in; now()
-  // is the start of the block being rendered, up to a block (about 7 periods) before that.
-  EXPECT_GE(machine.now(), 18 * 33 * TonePeriod - 8 * TonePeriod)
-      << "each click waited for the one before";
+  for (int i = 1; i <= 20; ++i) {
+    tones.play_tone(37, 1);
+    // Call i returns once click i - 1 waits and click i - 2 has one period left, (i - 2) * 33
+    // periods in (later if the game came too late and the clicks ran out: the clock starts
+    // again from where the stream is); now() is the start of the block being rendered, up to a
+    // block (about 7 periods) before that. A call that saw a tick half done would return a
+    // click early.
+    if (i >= 3) {
+      EXPECT_GE(machine.now(), (i - 2) * 33 * TonePeriod - 8 * TonePeriod)
+          << "call " << i << " did not wait for the click before";
+    }
+  }
   while (tones.engine_on()) machine.wait(WaitFor::tone);
   EXPECT_EQ(tones.waiting(), 0);
   EXPECT_EQ(tones.left(), 0);

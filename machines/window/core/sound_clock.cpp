@@ -149,7 +149,12 @@ void SoundClock::start_tone_clock(ToneClockListener* listener) {
     wait_no_tick(lock);
     unpark_locked();
     listener_ = listener;
-    next_tick_at_ = now_locked() + TonePeriod;
+    // A period after what the stream has made: a block in the making (the game woken by one of
+    // its ticks) may be past now(), and ticks stamped before that would all run at once, the
+    // tone cut short.
+    MachineTime from = now_locked();
+    if (streaming_) from = std::max(from, stream_time(synth_.frames_rendered()));
+    next_tick_at_ = from + TonePeriod;
   }
   timer_cv_.notify_all();
 }
