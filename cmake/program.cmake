@@ -19,15 +19,27 @@ endif()
 
 set(VL_WHOLE_PROGRAM OFF)
 if(VL_STATIC_PROGRAM AND VL_STATIC_RUNTIME_OK)
-  include(CheckLinkerFlag)
-  check_linker_flag(CXX -static-pie VL_HAVE_STATIC_PIE)
   find_library(VL_PNG_ARCHIVE NAMES libpng16.a libpng.a)
   find_library(VL_ZLIB_ARCHIVE NAMES libz.a)
-  if(VL_HAVE_STATIC_PIE AND VL_PNG_ARCHIVE AND VL_ZLIB_ARCHIVE)
+  if(VL_PNG_ARCHIVE AND VL_ZLIB_ARCHIVE)
+    # The archives must link into a static-pie program (the C library's libc.a, code built
+    # position-independent).
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_INCLUDES ${PNG_INCLUDE_DIRS})
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    set(CMAKE_REQUIRED_LIBRARIES ${VL_PNG_ARCHIVE} ${VL_ZLIB_ARCHIVE} m)
+    check_cxx_source_compiles("#include <png.h>
+      int main() { return png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0) ? 0 : 1; }"
+      VL_HAVE_STATIC_PIE_PNG)
+    unset(CMAKE_REQUIRED_INCLUDES)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    unset(CMAKE_REQUIRED_LIBRARIES)
+  endif()
+  if(VL_HAVE_STATIC_PIE_PNG)
     set(VL_WHOLE_PROGRAM ON)
   else()
-    message(STATUS "The program is linked against the shared libraries: static-pie, libpng.a "
-                   "or libz.a is missing")
+    message(STATUS "The program is linked against the shared libraries: libc.a, libpng.a or "
+                   "libz.a is missing, or they do not link into a static-pie program")
   endif()
 endif()
 
