@@ -213,24 +213,29 @@ def reference_latency(browser, url, presses):
     return browser.execute_script("return reference.latencies()")
 
 
+def in_turn(browser, url, reference_url, screenshot=None):
+    """Rounds of the page and of the reference taken in turn: where a key falls in the frame,
+    and what else the machine does meanwhile, decide much of a latency, so neither gets the
+    luckier phase or the quieter minute."""
+    page, reference = [], []
+    for i in range(LatencyRounds):
+        page += game_latency(browser, url, screenshot if i == 0 else None)
+        reference += reference_latency(browser, reference_url, len(web_test.WIN_MOVES))
+    return page, reference
+
+
 def latency(browser, url, reference_url, screenshot):
-    rows = [("the page, nothing animating", game_latency(browser, url, screenshot))]
+    page, reference = in_turn(browser, url, reference_url, screenshot)
+    rows = [("the page, nothing animating", page), ("reference page, nothing animating", reference)]
     script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                      {"source": FRAME_LOOP})
     try:
-        # Where a key falls in the frame decides most of its latency: rounds of both, taken
-        # in turn, so that neither gets the luckier phase.
-        page, reference = [], []
-        for _ in range(LatencyRounds):
-            page += game_latency(browser, url)
-            reference += reference_latency(browser, reference_url, len(web_test.WIN_MOVES))
+        page, reference = in_turn(browser, url, reference_url)
         rows.append(("the page, frames running", page))
         rows.append(("reference page, frames running", reference))
     finally:
         browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
                                 {"identifier": script["identifier"]})
-    rows.append(("reference page, nothing animating",
-                 reference_latency(browser, reference_url, len(web_test.WIN_MOVES))))
     print("## Key-to-canvas latency (moves of a won size-5 game, 150 ms apart)\n")
     print("From the key event's time stamp to the frame that draws its picture.\n")
     print("| Page | Samples | Latency |")
