@@ -87,6 +87,7 @@ inline constexpr int TextColumns = 80;
 
 struct Rgb6 {
   std::uint8_t r = 0, g = 0, b = 0;  // 0..63 each, as the display's palette holds them
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
 
 // What the machine shows: the indexed picture, its palette and, for the screen-text output,

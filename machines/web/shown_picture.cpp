@@ -1,30 +1,12 @@
 #include "machines/web/shown_picture.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace vl {
 namespace {
 
-constexpr std::size_t RowBytes = ScreenWidth;
-static_assert(RowBytes % sizeof(std::uint64_t) == 0);
-
-// Eight pixels at a time: the C library's memcmp goes byte by byte in WebAssembly.
-bool same_row(const std::uint8_t* a, const std::uint8_t* b) {
-  for (std::size_t i = 0; i < RowBytes; i += sizeof(std::uint64_t)) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool same_palette(const std::array<Rgb6, 16>& a, const std::array<Rgb6, 16>& b) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
-  }
-  return true;
-}
+constexpr auto RowBytes = static_cast<std::size_t>(ScreenWidth);
 
 }  // namespace
 
@@ -34,15 +16,9 @@ ShownPicture::ShownPicture()
 RowSpan ShownPicture::update(const Frame& frame) {
   const std::uint8_t* now = frame.pixels.data();
   RowSpan rows{0, ScreenHeight};
-  if (shown_ && same_palette(palette_, frame.palette)) {
-    const std::uint8_t* before = pixels_.data();
-    int first = 0;
-    while (first < ScreenHeight && same_row(before + first * RowBytes, now + first * RowBytes))
-      ++first;
-    if (first == ScreenHeight) return {};
-    int last = ScreenHeight - 1;
-    while (last > first && same_row(before + last * RowBytes, now + last * RowBytes)) --last;
-    rows = {first, last - first + 1};
+  if (shown_ && palette_ == frame.palette) {
+    rows = changed_rows(pixels_.data(), now);
+    if (rows.count == 0) return rows;
   } else {
     palette_ = frame.palette;
     for (std::size_t i = 0; i < colours_.size(); ++i) {

@@ -8,14 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/changed_rows.h"
 #include "platform/machine.h"
 
 namespace vl {
-
-struct RowSpan {
-  int first = 0;
-  int count = 0;  // 0: nothing changed
-};
 
 class ShownPicture {
  public:

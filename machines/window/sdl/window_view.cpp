@@ -145,9 +145,7 @@ void WindowView::set_title(const std::string& title) {
 void WindowView::show(const Picture& picture, const Picture& before) {
   // A texture that could not be made again after a reset is asked for at every picture.
   if (texture_ == nullptr && (renderer_ == nullptr || !make_texture())) return;
-  if (!mapped_ ||
-      !std::equal(picture.palette.begin(), picture.palette.end(), mapped_palette_.begin(),
-                  [](Rgb6 a, Rgb6 b) { return a.r == b.r && a.g == b.g && a.b == b.b; })) {
+  if (!mapped_ || picture.palette != mapped_palette_) {
     SDL_PixelFormat* format = SDL_AllocFormat(format_);
     if (format == nullptr) {
       filled_ = false;  // this picture never reached the texture: the next one fills it whole
