@@ -113,11 +113,13 @@ ToneTick Tones::on_tone_tick() {
   // Most ticks only count down the sounding tone, and need no lock: left is written by the tick
   // alone (stop_sound clears it once no tick can run), and the engine, on while it sounds, goes
   // off only in a tick or once no tick can run.
+  // Such a tick is quiet while the tone has two periods left after it: the wait rule and
+  // engine_on() read the same as before.
   if (engine_on_.load(std::memory_order_acquire)) {
     const int left = left_.load(std::memory_order_relaxed);
     if (left > 1) {
       left_.store(left - 1, std::memory_order_release);
-      return ToneTick{};
+      return ToneTick{.quiet = left > 2};
     }
   }
   std::lock_guard lock(tick_lock_);
@@ -126,7 +128,7 @@ ToneTick Tones::on_tone_tick() {
   const int left = left_.load(std::memory_order_relaxed);
   if (left > 1) {
     left_.store(left - 1, std::memory_order_release);
-    return ToneTick{};
+    return ToneTick{.quiet = left > 2};
   }
 
   const int count = waiting_.load(std::memory_order_relaxed);

@@ -73,7 +73,7 @@ void HeadlessMachine::called_from_callback(const char* call) {
                          " called from an input handler or a tone tick");
 }
 
-void HeadlessMachine::tick() {
+bool HeadlessMachine::tick() {
   now_ = next_tick_at_;
   next_tick_at_ += TonePeriod;
   const ToneTick done = [&] {
@@ -83,6 +83,7 @@ void HeadlessMachine::tick() {
   if (const std::optional<SpeakerChange> change = speaker_change(done, now_))
     speaker_log_.push_back(*change);
   if (done.stop_clock) tone_listener_ = nullptr;
+  return done.quiet;
 }
 
 // Runs every tick and script event due up to `target`, in time order (a tick before a key due
@@ -140,10 +141,12 @@ void HeadlessMachine::wait(WaitFor why) {
   const bool key_wait = waits_for_key(why);
   held_wait_ = why == WaitFor::held;
   const MachineTime key_at = next_script_time(key_wait);
-  // Most waits, a tone's: the next tick comes before anything in the script, and is all that
-  // happens in this wait (advance_to would run it alone).
+  // Most waits, a tone's: the next ticks come before anything in the script, and are all that
+  // happens in this wait (advance_to would run them one by one). Quiet ticks change nothing the
+  // program looks at, so the wait runs on to the first that does, or to the script's next event.
   if (tone_listener_ != nullptr && next_tick_at_ < key_at) {
-    tick();
+    while (tick() && next_tick_at_ < key_at) {
+    }
     return;
   }
   // Nothing left to happen: the run ends as if the window had been closed.

@@ -114,7 +114,8 @@ class HeadlessMachine final : public Machine {
   void find_quiet_time();
   void run_script_event();
   void deliver(const KeyScript::Step& item);
-  void tick();
+  // One tick of the tone clock; true when it was quiet (ToneTick::quiet).
+  bool tick();
   // Throws std::logic_error when a callback calls `call` (a broken contract, see machine.h).
   void not_from_callback(const char* call) const {
     if (in_callback_) [[unlikely]]
