@@ -135,6 +135,36 @@ TEST(Tones, ThirdCallReturnsWhenFirstToneHasOnePeriodLeft) {
   EXPECT_EQ(w.machine.speaker_log(), expected);
 }
 
+// A quiet tick lets a wait go on past it, so it must leave everything a waiting call looks at
+// as it was: the engine on, the queue, and the wait rule (two tones ahead, or a tone with two
+// periods or more left). Every tick of a tune is checked, stepped by hand.
+TEST(Tones, OnlyTicksThatChangeNothingAWaiterSeesAreQuiet) {
+  World w;
+  w.s.tones.play_tone(100, 5);  // 165 periods
+  w.s.tones.play_tone(37, 1);   // 33
+  const auto rule = [&] { return w.s.tones.waiting() >= 2 || w.s.tones.left() >= 2; };
+  int ticks = 0;
+  int quiet = 0;
+  while (w.s.tones.engine_on()) {
+    const bool rule_before = rule();
+    const int waiting_before = w.s.tones.waiting();
+    const ToneTick tick = w.s.tones.on_tone_tick();
+    ++ticks;
+    if (!tick.quiet) continue;
+    ++quiet;
+    EXPECT_EQ(tick.speaker, ToneTick::Speaker::unchanged) << "tick " << ticks;
+    EXPECT_FALSE(tick.stop_clock) << "tick " << ticks;
+    EXPECT_TRUE(w.s.tones.engine_on()) << "tick " << ticks;
+    EXPECT_EQ(w.s.tones.waiting(), waiting_before) << "tick " << ticks;
+    EXPECT_EQ(rule(), rule_before) << "tick " << ticks;
+    EXPECT_GE(w.s.tones.left(), 2) << "tick " << ticks;
+  }
+  // Each tone: its first tick starts it, the ticks down to two left are quiet, the last two
+  // are not (the rule may change, then the next tone or the end).
+  EXPECT_EQ(ticks, 1 + 165 + 33);
+  EXPECT_EQ(quiet, (165 - 2) + (33 - 2));
+}
+
 TEST(Tones, CallWhileOneToneSoundsAndNoneWaitsReturnsAtItsLastPeriod) {
   World w;
   w.s.tones.play_tone(100, 5);
