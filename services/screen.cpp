@@ -161,8 +161,7 @@ void Screen::enter_graphics_mode() {
   if (graphics_on_) return;
   if (!machine_.enter_display()) runtime_.raise_error(IllegalFunctionCall);
   graphics_on_ = true;
-  frame_.pixels.fill(0);
-  row_colours_.reset(0);
+  clear_pixels();
   frame_.palette = StandardPalette;
   frame_.text.fill(BlankCell);
   foreground_colour_ = 15;
@@ -188,12 +187,18 @@ void Screen::set_colour(int colour) {
   foreground_colour_ = colour;
 }
 
+void Screen::clear_pixels() {
+  // A picture still blank (the mode's clear, then the game's own) is not filled again.
+  if (row_colours_.only_colour(0)) return;
+  frame_.pixels.fill(0);
+  row_colours_.reset(0);
+}
+
 void Screen::clear_screen() {
   if (clip_.xmin == 0 && clip_.ymin == 0 && clip_.xmax == ScreenWidth - 1 &&
       clip_.ymax == ScreenHeight - 1) {
     // The whole screen, as the game clears it: one fill rather than a row at a time.
-    frame_.pixels.fill(0);
-    row_colours_.reset(0);
+    clear_pixels();
   } else {
     for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
       std::uint8_t* row = row_of(frame_, y);
