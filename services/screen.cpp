@@ -282,20 +282,25 @@ void Screen::draw_line(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
     std::int64_t dy = e.y2 - e.y1;
     std::int64_t s = dy < 0 ? -1 : 1;
     std::int64_t ady = dy < 0 ? -dy : dy;
-    std::int64_t n = std::max(dx, ady);
+    const bool x_major = dx > ady;
+    const std::int64_t major = x_major ? dx : ady;
+    const std::int64_t minor = x_major ? ady : dx;
     row_colours_.add(std::min(e.y1, e.y2), std::max(e.y1, e.y2), c);
-    for (std::int64_t k = 0; k <= n; ++k) {
-      std::int64_t px = e.x1;
-      std::int64_t py = e.y1;
-      // floor(k * minor / major + 3/4), in integers.
-      if (dx > ady) {
-        px += k;
-        py += s * ((4 * k * ady + 3 * dx) / (4 * dx));
-      } else if (n > 0) {
-        px += (4 * k * dx + 3 * ady) / (4 * ady);
-        py += s * k;
-      }
+    // Step k moves the minor coordinate by floor(k * minor / major + 3/4), in integers:
+    // floor((4 k minor + 3 major) / (4 major)), kept as a quotient and a remainder. The
+    // numerator grows by at most the divisor a step (minor <= major), so no division is needed.
+    const std::int64_t divisor = 4 * major;
+    std::int64_t q = 0;
+    std::int64_t rest = 3 * major;
+    for (std::int64_t k = 0; k <= major; ++k) {
+      const std::int64_t px = e.x1 + (x_major ? k : q);
+      const std::int64_t py = e.y1 + s * (x_major ? q : k);
       frame_.at(static_cast<int>(px), static_cast<int>(py)) = c;
+      rest += 4 * minor;
+      if (rest >= divisor) {
+        rest -= divisor;
+        ++q;
+      }
     }
   }
   present();

@@ -555,6 +555,21 @@ TEST_F(ScreenTest, RandomLinesStayOnTheirSegmentWithOnePixelPerStep) {
     if (both_on) {
       ASSERT_EQ(lit.size(), steps + 1);
       ASSERT_EQ(lit.count({x1, y1}) + lit.count({x2, y2}), 2u);
+      // Exactly the three-quarter rule, from the left end: step k moves the minor coordinate
+      // by floor((4 k minor + 3 major) / (4 major)).
+      const bool left_first = x1 <= x2;
+      const int ax = left_first ? x1 : x2, ay = left_first ? y1 : y2;
+      const int bx = left_first ? x2 : x1, by = left_first ? y2 : y1;
+      const long long ddx = bx - ax, ady = std::abs(by - ay), sign = by < ay ? -1 : 1;
+      const long long major = std::max(ddx, ady);
+      PixelSet rule;
+      for (long long k = 0; k <= major; ++k) {
+        const long long minor_step =
+            major == 0 ? 0 : (4 * k * (ddx > ady ? ady : ddx) + 3 * major) / (4 * major);
+        rule.insert({static_cast<int>(ax + (ddx > ady ? k : minor_step)),
+                     static_cast<int>(ay + sign * (ddx > ady ? minor_step : k))});
+      }
+      ASSERT_EQ(lit, rule);
     } else {
       ASSERT_LE(lit.size(), steps + 1);
     }
