@@ -166,6 +166,24 @@ class ToneClockListener {
  public:
   virtual ToneTick on_tone_tick() = 0;
 
+  // The ticks of a run, their number and what the last one wants done.
+  struct Run {
+    ToneTick last;
+    int ticks = 0;
+  };
+  // Up to `most` ticks in a row (at least one), ending after the first that is not quiet: what
+  // as many calls of on_tone_tick() would do, for a machine that runs the ticks of a wait
+  // itself and has nothing to do between them (the headless one). A listener may take its
+  // quiet ticks at once.
+  virtual Run on_tone_ticks(int most) {
+    Run run;
+    do {
+      run.last = on_tone_tick();
+      ++run.ticks;
+    } while (run.last.quiet && run.ticks < most);
+    return run;
+  }
+
  protected:
   ~ToneClockListener() = default;
 };

@@ -9,6 +9,7 @@
 // started and stopped with tick_lock_ released, since stopping waits for a tick in progress.
 #include "services/tones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,19 @@ void Tones::stop_sound() {
     machine_.speaker_off();
     speaker_sounding_ = false;
   }
+}
+
+ToneClockListener::Run Tones::on_tone_ticks(int most) {
+  // The quiet ticks of the sounding tone only count it down to two periods left: they go by
+  // as one step, without the lock, as each would (see on_tone_tick).
+  int quiet = 0;
+  if (engine_on_.load(std::memory_order_acquire)) {
+    const int left = left_.load(std::memory_order_relaxed);
+    quiet = std::clamp(left - 2, 0, most);
+    if (quiet > 0) left_.store(left - quiet, std::memory_order_release);
+    if (quiet == most) return Run{.last = ToneTick{.quiet = true}, .ticks = quiet};
+  }
+  return Run{.last = on_tone_tick(), .ticks = quiet + 1};
 }
 
 ToneTick Tones::on_tone_tick() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/game.h"
@@ -163,6 +164,45 @@ TEST(Tones, OnlyTicksThatChangeNothingAWaiterSeesAreQuiet) {
   // are not (the rule may change, then the next tone or the end).
   EXPECT_EQ(ticks, 1 + 165 + 33);
   EXPECT_EQ(quiet, (165 - 2) + (33 - 2));
+}
+
+// A run of ticks is the same ticks one by one: it stops at the first that is not quiet or at
+// its most, and leaves the engine where as many single ticks would.
+TEST(Tones, ARunOfTicksIsItsTicksOneByOne) {
+  const auto state = [](const World& w) {
+    return std::tuple(w.s.tones.engine_on(), w.s.tones.waiting(), w.s.tones.left());
+  };
+  const auto queue_tune = [](World& w) {
+    w.s.tones.play_tone(100, 5);
+    w.s.tones.play_tone(37, 1);
+  };
+  for (int most : {1, 2, 3, 7, 40, 164, 165, 1000}) {
+    SCOPED_TRACE(most);
+    World single, runs;
+    queue_tune(single);
+    queue_tune(runs);
+    int ticks = 0;
+    while (runs.s.tones.engine_on()) {
+      const ToneClockListener::Run run = runs.s.tones.on_tone_ticks(most);
+      ASSERT_GE(run.ticks, 1);
+      ASSERT_LE(run.ticks, most);
+      ToneTick last{};
+      for (int i = 0; i < run.ticks; ++i) {
+        last = single.s.tones.on_tone_tick();
+        if (i + 1 < run.ticks) {
+          ASSERT_TRUE(last.quiet) << "tick " << ticks + i + 1;
+        }
+      }
+      ticks += run.ticks;
+      ASSERT_TRUE(run.ticks == most || !last.quiet) << "tick " << ticks;
+      EXPECT_EQ(run.last.speaker, last.speaker) << "tick " << ticks;
+      EXPECT_EQ(run.last.divisor, last.divisor) << "tick " << ticks;
+      EXPECT_EQ(run.last.stop_clock, last.stop_clock) << "tick " << ticks;
+      EXPECT_EQ(run.last.quiet, last.quiet) << "tick " << ticks;
+      ASSERT_EQ(state(runs), state(single)) << "tick " << ticks;
+    }
+    EXPECT_EQ(ticks, 1 + 165 + 33);
+  }
 }
 
 TEST(Tones, CallWhileOneToneSoundsAndNoneWaitsReturnsAtItsLastPeriod) {
