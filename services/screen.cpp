@@ -288,18 +288,20 @@ void Screen::draw_line(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
     row_colours_.add(std::min(e.y1, e.y2), std::max(e.y1, e.y2), c);
     // Step k moves the minor coordinate by floor(k * minor / major + 3/4), in integers:
     // floor((4 k minor + 3 major) / (4 major)), kept as a quotient and a remainder. The
-    // numerator grows by at most the divisor a step (minor <= major), so no division is needed.
+    // numerator grows by at most the divisor a step (minor <= major), so no division is needed,
+    // and the minor coordinate moves by one at most: the pixel's index steps along.
     const std::int64_t divisor = 4 * major;
-    std::int64_t q = 0;
     std::int64_t rest = 3 * major;
-    for (std::int64_t k = 0; k <= major; ++k) {
-      const std::int64_t px = e.x1 + (x_major ? k : q);
-      const std::int64_t py = e.y1 + s * (x_major ? q : k);
-      frame_.at(static_cast<int>(px), static_cast<int>(py)) = c;
+    const std::int64_t row_step = s * ScreenWidth;
+    const std::int64_t major_step = x_major ? 1 : row_step;
+    const std::int64_t minor_step = x_major ? row_step : 1;
+    std::int64_t at = std::int64_t{e.y1} * ScreenWidth + e.x1;
+    for (std::int64_t k = 0; k <= major; ++k, at += major_step) {
+      frame_.pixels[static_cast<std::size_t>(at)] = c;
       rest += 4 * minor;
       if (rest >= divisor) {
         rest -= divisor;
-        ++q;
+        at += minor_step;
       }
     }
   }
