@@ -2,7 +2,8 @@
 # The window after SDL resets its renderer, under a virtual X server. X never does, so a stand-in
 # driver is preloaded (tests/support/render_reset_shim.c): it paints over the window, takes the
 # textures away on a device reset, and sends SDL's event. The window must then show the game's
-# picture again, whole, and go on showing the game's pictures, in play and after the end.
+# picture again, whole, and go on showing the game's pictures, in play and after the end; and
+# exposed after a picture that could not be put in the texture, show that picture.
 #   bash tests/window_render_reset_test.sh path/to/valounari
 # Skips (status 77) when Xvfb, xdotool, ImageMagick, a C compiler or SDL2's headers are missing.
 set -u
@@ -41,25 +42,31 @@ snap one.png
 type 4
 idle
 snap two.png
+type 5
+idle
+snap three.png
 key Ctrl+Break
 KEYS
   echo "FAIL: the headless run"
   exit 1
 fi
 
-# `reset KIND PICTURE`: the stand-in driver resets (device or targets) at the main thread's next
-# look at its events, within a second; the window must then show PICTURE again.
+# `reset KIND PICTURE`: the stand-in driver resets (device or targets) within a second; the
+# window must then show PICTURE again.
 reset() {
+  trigger "$1" || return 1
+  expect_picture "$2" || fail "$1 reset: the window did not show the picture again"
+}
+
+# `trigger KIND`: the stand-in driver takes KIND at the main thread's next look at its events.
+trigger() {
   echo "$1" >"$work/reset.new" && mv "$work/reset.new" "$work/reset"
   for _ in $(seq 50); do
-    [ -e "$work/reset" ] || break
+    [ -e "$work/reset" ] || return 0
     sleep 0.1
   done
-  if [ -e "$work/reset" ]; then
-    fail "$1 reset: the program never looked at its events (was the driver preloaded?)"
-    return 1
-  fi
-  expect_picture "$2" || fail "$1 reset: the window did not show the picture again"
+  fail "$1: the program never looked at its events (was the driver preloaded?)"
+  return 1
 }
 
 name=reset
@@ -85,6 +92,22 @@ if expect_picture title && xdotool key x && expect_picture prompt &&
   # The new texture takes the rows that change from then on.
   xdotool key 4
   expect_picture two
+  # While the texture cannot be locked a move's picture never reaches it: the window exposed
+  # once it can must show that picture, not the older one the texture still holds.
+  if trigger lock; then
+    xdotool key 5
+    for _ in $(seq 50); do
+      [ -e "$work/reset.failed" ] && break
+      sleep 0.1
+    done
+    if [ -e "$work/reset.failed" ]; then
+      sleep 0.5  # the move's drawing, all of it refused
+      trigger expose && expect_picture three ||
+        fail "exposed after a failed lock: the window did not show the picture"
+    else
+      fail "no lock failed after a move"
+    fi
+  fi
   xdotool key ctrl+Pause
   expect_picture rupture
   # The key prompt empties the type-ahead queue after a short pause: a key sent before that is
