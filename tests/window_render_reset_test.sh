@@ -69,18 +69,36 @@ trigger() {
   return 1
 }
 
-name=reset
-# The ASan runtime must come first among the libraries unless told otherwise.
-VL_RESET_TRIGGER="$work/reset" LD_PRELOAD="$work/render_reset_shim.so" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-  "$program" --scale 1 --keep-picture </dev/null >/dev/null 2>"$work/$name.err" &
-game_pid=$!
-if ! find_window; then
-  echo "FAIL: no window appeared ($(cat "$work/$name.err"))"
-  exit 1
-fi
-xdotool windowfocus --sync "$window"
+# `start_game NAME`: the program in a window, with the stand-in driver, as $game_pid and $window.
+start_game() {
+  name=$1
+  # The ASan runtime must come first among the libraries unless told otherwise.
+  VL_RESET_TRIGGER="$work/reset" LD_PRELOAD="$work/render_reset_shim.so" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+    "$program" --scale 1 --keep-picture </dev/null >/dev/null 2>"$work/$name.err" &
+  game_pid=$!
+  if ! find_window; then
+    echo "FAIL: no window appeared ($(cat "$work/$name.err"))"
+    exit 1
+  fi
+  xdotool windowfocus --sync "$window"
+}
+
+# `wait_locks_failed`: true once locks have failed since the trigger "lock" and no more has for a
+# second (the program is waiting for a key, its pictures all refused), within 30 s.
+wait_locks_failed() {
+  local count=0 last=-1
+  for _ in $(seq 30); do
+    count=$(stat -c %s "$work/reset.failed" 2>/dev/null || echo 0)
+    [ "$count" -gt 0 ] && [ "$count" = "$last" ] && return 0
+    last=$count
+    sleep 1
+  done
+  return 1
+}
+
+start_game reset
 
 if expect_picture title && xdotool key x && expect_picture prompt &&
   xdotool key 5 Return && expect_picture board; then
@@ -96,12 +114,7 @@ if expect_picture title && xdotool key x && expect_picture prompt &&
   # once it can must show that picture, not the older one the texture still holds.
   if trigger lock; then
     xdotool key 5
-    for _ in $(seq 50); do
-      [ -e "$work/reset.failed" ] && break
-      sleep 0.1
-    done
-    if [ -e "$work/reset.failed" ]; then
-      sleep 0.5  # the move's drawing, all of it refused
+    if wait_locks_failed; then
       trigger expose && expect_picture three ||
         fail "exposed after a failed lock: the window did not show the picture"
     else
@@ -137,4 +150,22 @@ wait "$game_pid"
 status=$?
 game_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status ($(cat "$work/$name.err"))"
+
+# The same from the first picture on: exposed once the texture can be locked, the window shows
+# the title it never had, not the black of its start.
+rm -f "$work/reset.failed"
+echo lock >"$work/reset"
+start_game first
+if wait_locks_failed; then
+  trigger expose && expect_picture title ||
+    fail "exposed after the first pictures' locks failed: the window did not show the title"
+else
+  fail "no lock failed from the start"
+fi
+kill "$game_pid"
+ended_within "$game_pid" || kill -9 "$game_pid"
+wait "$game_pid"
+status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "closed by SIGTERM: exit status $status ($(cat "$work/$name.err"))"
 finish "window render reset test"

@@ -6,8 +6,8 @@
 // that says so. After a device reset every texture made before it is lost, as SDL's Direct3D
 // renderer leaves them: locking or updating one fails, and drawing one draws magenta.
 // "lock" makes texture locks fail (as a driver short of memory does) until the next "expose",
-// and makes the file VL_RESET_TRIGGER.failed at the first that does; "expose" paints over the
-// window the same way as a reset and sends the window's expose event.
+// each adding a byte to the file VL_RESET_TRIGGER.failed; "expose" paints over the window the
+// same way as a reset and sends the window's expose event.
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -86,8 +86,11 @@ int SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, i
   if (locks_fail) {
     char failed[4096];
     snprintf(failed, sizeof failed, "%s.failed", getenv("VL_RESET_TRIGGER"));
-    FILE* file = fopen(failed, "w");
-    if (file != NULL) fclose(file);
+    FILE* file = fopen(failed, "a");
+    if (file != NULL) {
+      fputc('x', file);
+      fclose(file);
+    }
     return REAL(SDL_SetError)("out of memory for the lock");
   }
   return REAL(SDL_LockTexture)(texture, rect, pixels, pitch);
