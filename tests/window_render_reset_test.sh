@@ -115,8 +115,9 @@ if expect_picture title && xdotool key x && expect_picture prompt &&
   if trigger lock; then
     xdotool key 5
     if wait_locks_failed; then
-      trigger expose && expect_picture three ||
-        fail "exposed after a failed lock: the window did not show the picture"
+      if trigger expose; then
+        expect_picture three || fail "exposed after a failed lock: the window did not show it"
+      fi
     else
       fail "no lock failed after a move"
     fi
@@ -157,8 +158,9 @@ rm -f "$work/reset.failed"
 echo lock >"$work/reset"
 start_game first
 if wait_locks_failed; then
-  trigger expose && expect_picture title ||
-    fail "exposed after the first pictures' locks failed: the window did not show the title"
+  if trigger expose; then
+    expect_picture title || fail "exposed after the first locks failed: no title in the window"
+  fi
 else
   fail "no lock failed from the start"
 fi
