@@ -110,6 +110,28 @@ TEST(SoundClock, StreamedTicksLandOnTheirExactSamples) {
   EXPECT_EQ(differing, 0);
 }
 
+// A quiet tick wakes nobody: the game, waiting on the tones, sleeps through a tone's quiet
+// ticks and is woken by the others alone.
+TEST(SoundClock, OnlyTicksThatAreNotQuietWakeTheGame) {
+  FakeDevice::State device;
+  std::atomic<int> woken{0};
+  SoundClock clock(std::make_unique<FakeDevice>(device), [&](bool ticked) { woken += ticked; });
+  ASSERT_EQ(clock.start(), "");
+  struct QuietTune final : ToneClockListener {
+    std::atomic<int> ticks{0};
+    ToneTick on_tone_tick() override {
+      const int n = ++ticks;
+      if (n == 1) return ToneTick{.speaker = ToneTick::Speaker::on, .divisor = 32248};
+      if (n == 40) return ToneTick{.speaker = ToneTick::Speaker::off, .stop_clock = true};
+      return ToneTick{.quiet = n != 20 && n != 39};
+    }
+  } tune;
+  clock.start_tone_clock(&tune);
+  for (int i = 0; i < 20; ++i) FakeDevice::pull(device, Block);
+  EXPECT_EQ(tune.ticks, 40);
+  EXPECT_EQ(woken, 4);  // ticks 1, 20, 39 and 40
+}
+
 // The game, woken by the tick that ended its last tone, starts the tone clock again while that
 // block is still being made (here from the wake-up itself, on the audio thread): the new run's
 // ticks start a period after what the stream has made, not at the block's start, where the

@@ -180,7 +180,8 @@ void SoundClock::fire_tick(ToneClockListener* listener, MachineTime at, bool to_
     in_tick_ = false;
   }
   idle_cv_.notify_all();
-  on_advance_(true);
+  // A quiet tick changed nothing that the game, waiting on the tones, looks at: it sleeps on.
+  if (!done.quiet) on_advance_(true);
 }
 
 void SoundClock::feed_synth_locked() {

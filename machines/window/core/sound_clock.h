@@ -50,7 +50,8 @@ class SoundClock {
   using Steady = std::chrono::steady_clock;
 
   // `device` is the sound card (nullptr: no sound, machine time from the monotonic clock).
-  // `on_advance(ticked)` runs on the clock's thread after every tick (true) and when the sound
+  // `on_advance(ticked)` runs on the clock's thread after every tick that is not quiet (true;
+  // ToneTick::quiet) and when the sound
   // stream's time has reached the time given to wake_at() (false); it must not block.
   SoundClock(std::unique_ptr<AudioDevice> device, std::function<void(bool ticked)> on_advance);
   ~SoundClock();
