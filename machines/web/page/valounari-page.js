@@ -865,8 +865,10 @@ const valounariPage = (() => {
       audioState: () => (audio ? audio.state : 'none'),
       buffersPlayed: () => buffersPlayed,
       firstCircleAt: () => firstCircleAt,
-      // How many times the program was woken from a sleep.
+      // How many times the program was woken from a sleep; whether it sleeps through keys now
+      // (in a run of short delays).
       wakeUps: () => (session ? session.wakeUps : 0),
+      keysHeld: () => !!session && !!session.wakeUp && !session.keysWake,
       // The picture a watched script's snap named, as a PNG data: URL, or null.
       snap(name) {
         const rgba = snaps.get(name);
