@@ -152,13 +152,13 @@ std::optional<MachineTime> WebMachine::sound_deadline() const {
   return std::nullopt;
 }
 
-void WebMachine::sleep(std::optional<MachineTime> deadline, bool key_idle, bool take_keys) {
+void WebMachine::sleep(std::optional<MachineTime> deadline, bool key_idle, bool page_events) {
   if (dirty_) show_picture();
-  vl_web_sleep(deadline ? to_ms(*deadline) : INFINITY, key_idle ? 1 : 0, take_keys ? 1 : 0);
-  pump(take_keys);
+  vl_web_sleep(deadline ? to_ms(*deadline) : INFINITY, key_idle ? 1 : 0, page_events ? 1 : 0);
+  pump(page_events);
 }
 
-void WebMachine::pump(bool take_keys) {
+void WebMachine::pump(bool page_events) {
   const MachineTime t = std::max(now_, from_ms(vl_web_clock_ms()));
   // The ticks that fell due, in order, each with the sound rendered up to its own time first.
   while (listener_ != nullptr && next_tick_at_ <= t) {
@@ -171,7 +171,7 @@ void WebMachine::pump(bool take_keys) {
     if (done.stop_clock) listener_ = nullptr;
   }
   now_ = t;
-  if (take_keys) take_events();
+  if (page_events) take_events();
   sound_.render_to(now_);
 }
 
@@ -217,6 +217,7 @@ void WebMachine::deliver(const PcKey& key) {
 
 void WebMachine::wait(WaitFor why) {
   if (closing_) throw MachineClosed{};
+  quiet_until_ = MachineTime::min();  // what quiet_until() promised lasts until a wait
   if (replay_) return replay_wait(why);
   std::optional<MachineTime> deadline = sound_deadline();
   // The tone and bell waits wait for the tone clock itself.
@@ -230,25 +231,31 @@ void WebMachine::delay(MachineTime duration) {
   if (closing_) throw MachineClosed{};
   if (replay_) return replay_delay(duration);
   const MachineTime end = delay_deadline_.start(now_, duration);
-  // Before what quiet_until() promised, the keys wait for a later delay.
-  const bool take_keys = listener_ != nullptr || end >= quiet_until_;
+  // Before what quiet_until() promised, the page's keys wait for a later delay.
+  const bool page_events = listener_ != nullptr || end >= quiet_until_;
   while (now_ < end) {
     MachineTime deadline = end;
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
     // A deadline the clock has passed (a run of delays catching up) needs no sleep.
     if (from_ms(vl_web_clock_ms()) >= deadline)
-      pump(take_keys);
+      pump(page_events);
     else
-      sleep(deadline, false, take_keys);
+      sleep(deadline, false, page_events);
     if (closing_) throw MachineClosed{};
   }
 }
 
 MachineTime WebMachine::quiet_until() {
-  // Ticks are due every period, and a watched script's keys at its own times.
-  if (closing_ || listener_ != nullptr || replay_) return now_;
-  if (now_ >= quiet_until_) quiet_until_ = now_ + QuietSpan;
+  // Ticks are due every period.
+  if (closing_ || listener_ != nullptr) return now_;
+  if (replay_) {
+    // The script's next step, as on the headless machine; Never while none can come in a delay.
+    const MachineTime due = replay_->next_time(ReplayFeed::Waiting{}, queue_);
+    quiet_until_ = due == ReplayFeed::Never ? MachineTime::max() : std::max(now_, due + origin_);
+  } else if (now_ >= quiet_until_) {
+    quiet_until_ = now_ + QuietSpan;
+  }
   return quiet_until_;
 }
 
@@ -302,6 +309,7 @@ void WebMachine::replay_wait(WaitFor why) {
 
 void WebMachine::replay_delay(MachineTime duration) {
   const MachineTime end = delay_deadline_.start(now_, duration);
+  const bool page_events = listener_ != nullptr || end >= quiet_until_;
   ReplayFeed::Waiting waiting;
   waiting.until = end - origin_;
   for (;;) {
@@ -313,9 +321,9 @@ void WebMachine::replay_delay(MachineTime duration) {
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
     if (from_ms(vl_web_clock_ms()) >= deadline)
-      pump();
+      pump(page_events);
     else
-      sleep(deadline, false);
+      sleep(deadline, false, page_events);
     if (closing_) throw MachineClosed{};
   }
 }

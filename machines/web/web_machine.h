@@ -15,6 +15,7 @@
 // A run of short delays (the title's counted ones) is taken a frame at a time: quiet_until()
 // promises a frame in which no key is delivered, the keys pressed meanwhile wait in the page's
 // queue for the delay that ends after it, and the program sleeps once for the frame's delays.
+// Watching a script, the promise lasts until the script's next step, as on the headless machine.
 //
 // Watching a key script, the keys come from the script instead (ReplayFeed, by the rules the
 // window's --replay follows), each wait's deadline is also the script's next step, and the page's
@@ -84,9 +85,10 @@ class WebMachine final : public Machine, private KeyQueueObserver {
 
  private:
   void speaker_on(std::uint16_t divisor);
-  // `take_keys` false: the page's keys stay in its queue and do not end the sleep.
-  void sleep(std::optional<MachineTime> deadline, bool key_idle, bool take_keys = true);
-  void pump(bool take_keys = true);
+  // `page_events` false: the page's keys and its close stay in its queue and do not end the
+  // sleep.
+  void sleep(std::optional<MachineTime> deadline, bool key_idle, bool page_events = true);
+  void pump(bool page_events = true);
   void take_events();
   void deliver(const PcKey& key);
   void show_picture();
