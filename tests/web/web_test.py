@@ -211,20 +211,24 @@ class PageHelpers:
         self.assertEqual(self.browser.execute_script("return document.title"),
                          "valounari replay (ended)")
 
-    def title_wake_ups(self):
-        """Loads the page and plays the title to its key wait: (the times the program was woken
-        meanwhile, the title's length in milliseconds, first circle to key wait)."""
-        self.load()
+    def assert_title_sleeps(self, watched=False):
+        """The title's delays are many and short (3501 in its last 0.7 s): the page sleeps
+        through them, waking the program no more often than the display shows a frame, from
+        the first circle to the title's key wait (`watched`: a script of just the title, whose
+        replay ends there). Returns the frames of that span."""
+        if watched:
+            self.browser.get("about:blank")  # the link's page loaded afresh, its first circle
+            self.browser.get(self.game_link("idle\n"))
+        else:
+            self.load()
         self.until("firstCircleAt", "the first circle")
-        self.idle("the title's key wait")
-        return self.browser.execute_script(
+        if watched:
+            self.until("ended", "the end of the watched title")
+        else:
+            self.idle("the title's key wait")
+        woken, title_ms = self.browser.execute_script(
             "return [valounariPage.test.wakeUps(),"
             " performance.now() - valounariPage.test.firstCircleAt()]")
-
-    def assert_title_sleeps(self):
-        """The title's delays are many and short (3501 in its last 0.7 s): the page sleeps
-        through them, waking the program no more often than the display shows a frame."""
-        woken, title_ms = self.title_wake_ups()
         frames = title_ms * FRAMES_PER_SECOND / 1000
         self.assertGreater(woken, 0)
         self.assertLessEqual(woken, frames, "woken %d times in a title of %.0f ms" %
@@ -325,11 +329,12 @@ class WebPageTest(PageHelpers, unittest.TestCase):
                 self.assert_no_page_errors()
 
     def test_the_title_sleeps_between_its_delays(self):
-        with self.injected(COUNT_TIMERS):
-            frames = self.assert_title_sleeps()
-            timers = self.browser.execute_script("return window.timersSet")
-        self.assertLessEqual(timers, frames, "%d timers set in the title" % timers)
-        self.assert_no_page_errors()
+        for name, watched in (("a game", False), ("a script watched", True)):
+            with self.subTest(name), self.injected(COUNT_TIMERS):
+                frames = self.assert_title_sleeps(watched)
+                timers = self.browser.execute_script("return window.timersSet")
+                self.assertLessEqual(timers, frames, "%d timers set in the title" % timers)
+                self.assert_no_page_errors()
 
     def test_a_key_in_the_titles_delays_acts_at_their_end(self):
         # The page keeps its keys back while the program sleeps through a run of delays: they
