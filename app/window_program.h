@@ -8,8 +8,10 @@ namespace vl {
 
 inline constexpr const char* WindowProgramFile = "valounari-dynamic";
 
-// Executes valounari-dynamic with `argv`: returns only when none could be run, having said so
-// on standard error, with InternalFailureStatus (the program is installed incompletely).
+// Executes valounari-dynamic with `argv`: the first of module_candidates that can be run and whose
+// version note (app/version_note.h) names this program's version. Returns only when none would
+// do, having said so on standard error, with InternalFailureStatus (the program is installed
+// incompletely, or mixed with another version's).
 int run_window_program(char** argv);
 
 }  // namespace vl

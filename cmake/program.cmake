@@ -44,10 +44,12 @@ if(VL_STATIC_PROGRAM AND VL_STATIC_RUNTIME_OK)
 endif()
 
 # The program as it is linked against the shared libraries: modules opened with dlopen,
-# installed in `destination`, whence it finds them relative to itself.
+# installed in `destination`, whence it finds them relative to itself. Its version note
+# (app/version_stamp.cpp) is what the program linked whole checks before it executes it.
 function(vl_add_dynamic_program name destination)
   add_executable(${name} ${VL_PROGRAM_SOURCES} ${CMAKE_SOURCE_DIR}/app/module_open.cpp
-                         ${CMAKE_SOURCE_DIR}/app/png_loader.cpp)
+                         ${CMAKE_SOURCE_DIR}/app/png_loader.cpp
+                         ${CMAKE_SOURCE_DIR}/app/version_stamp.cpp)
   target_link_libraries(${name} PRIVATE vl_program vl_headless_core ${CMAKE_DL_LIBS})
   # The C++ run-time linked in: loading and relocating libstdc++ was a third of a headless
   # game's time. The modules keep the system's; nothing crosses between them but plain calls

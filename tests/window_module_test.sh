@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's shared module: a headless run never loads SDL, the installed program finds its
 # module relative to itself (linked whole, through valounari-dynamic), and a missing module, or a
-# valounari-dynamic that cannot be run, is reported with status 70.
+# valounari-dynamic that cannot be run or is of another version, is reported with status 70.
 #   bash tests/window_module_test.sh path/to/valounari   (the top of a build with the window)
 set -u
 
@@ -21,6 +21,50 @@ if readelf -d "$program" | grep -q 'NEEDED.*SDL'; then fail "the program links S
 loaded=$(printf 'idle\nkey Space\nidle\ntype 5\\r\n' |
   LD_DEBUG=files "$program" --headless --keys - 2>&1 >/dev/null | grep -c 'file=.*SDL')
 [ "$loaded" -eq 0 ] || fail "a headless run loaded SDL"
+
+# Linked whole, the installed program executes valounari-dynamic only when its version note is
+# this program's: a twin of another version beside the program (where the build tree has it,
+# and which is looked at first) is passed over for the installed one, even stripped as packagers
+# do; when no twin is right the last refused is named, with status 70. Run by hand, the twin
+# needs no front door.
+check_twins() {
+  local installed=$1 twin=$2
+  local version other beside report status
+  version=$("$installed" --version | sed -n '1s/^valounari //p')
+  other=$(printf '%s' "$version" | tr 0-9 1-90)
+  beside=$(dirname "$installed")/valounari-dynamic
+  # The note's owner, padded to four bytes, then the version: the same length in another.
+  VL_OLD=$version VL_NEW=$other perl -0777 -pe 'BEGIN { $note = "valounari\0\0\0" }
+    s/\Q$note$ENV{VL_OLD}\E\0/$note$ENV{VL_NEW}\0/ or die "no version note\n"' \
+    "$twin" >"$work/other-version" || fail "no version note in $twin"
+  chmod 755 "$work/other-version"
+  report=$(no_display "$twin" 2>"$work/err")
+  status=$?
+  if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit"* ]]; then
+    fail "valounari-dynamic run by hand: status $status, '$report', $(cat "$work/err")"
+  fi
+  [ -x "$(command -v strip)" ] && strip "$twin"
+  # valounari-dynamic of another version, and a program that carries no version note (a twin
+  # from before the notes, or anything else left under that name).
+  for stranger in "$work/other-version" /bin/true; do
+    cp "$stranger" "$beside"
+    report=$(no_display "$installed" 2>"$work/err")
+    status=$?
+    if [ "$status" -ne 0 ] || [[ "$report" != *"Appel de fonction interdit"* ]]; then
+      fail "$stranger beside the program, the right twin installed: status $status, '$report'," \
+        "$(cat "$work/err")"
+    fi
+  done
+  cp "$work/other-version" "$twin"
+  no_display "$installed" >"$work/out" 2>"$work/err"
+  status=$?
+  local reason="cannot open the window: $twin is not the window program of valounari $version"
+  if [ "$status" -ne 70 ] || ! grep -qxF "valounari: $reason; tried:" "$work/err" ||
+    ! grep -qxF "  $beside" "$work/err"; then
+    fail "twins of other versions only: status $status, '$(cat "$work/err")'"
+  fi
+  rm -f "$beside"
+}
 
 # Installed under a prefix of its own, with the module under LIBDIR/valounari, not beside it.
 if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; then
@@ -47,6 +91,8 @@ if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; t
       ! grep -q -- "--headless" "$work/err"; then
       fail "program without its module: status $status, '$(cat "$work/err")'"
     fi
+    twin=$(find "$work/prefix" -name valounari-dynamic -type f | head -1)
+    if [ -n "$twin" ]; then check_twins "$installed" "$twin"; fi
   fi
 else
   fail "cmake --install failed: $(cat "$work/install.log")"

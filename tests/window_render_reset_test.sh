@@ -2,7 +2,8 @@
 # The window after SDL resets its renderer, under a virtual X server. X never does, so a stand-in
 # driver is preloaded (tests/support/render_reset_shim.c): it paints over the window, takes the
 # textures away on a device reset, and sends SDL's event. The window must then show the game's
-# picture again, whole, and go on showing the game's pictures, in play and after the end.
+# picture again, whole, and go on showing the game's pictures, in play and after the end; and
+# exposed after a picture that could not be put in the texture, show that picture.
 #   bash tests/window_render_reset_test.sh path/to/valounari
 # Skips (status 77) when Xvfb, xdotool, ImageMagick, a C compiler or SDL2's headers are missing.
 set -u
@@ -41,39 +42,63 @@ snap one.png
 type 4
 idle
 snap two.png
+type 5
+idle
+snap three.png
 key Ctrl+Break
 KEYS
   echo "FAIL: the headless run"
   exit 1
 fi
 
-# `reset KIND PICTURE`: the stand-in driver resets (device or targets) at the main thread's next
-# look at its events, within a second; the window must then show PICTURE again.
+# `reset KIND PICTURE`: the stand-in driver resets (device or targets) within a second; the
+# window must then show PICTURE again.
 reset() {
-  echo "$1" >"$work/reset.new" && mv "$work/reset.new" "$work/reset"
-  for _ in $(seq 50); do
-    [ -e "$work/reset" ] || break
-    sleep 0.1
-  done
-  if [ -e "$work/reset" ]; then
-    fail "$1 reset: the program never looked at its events (was the driver preloaded?)"
-    return 1
-  fi
+  trigger "$1" || return 1
   expect_picture "$2" || fail "$1 reset: the window did not show the picture again"
 }
 
-name=reset
-# The ASan runtime must come first among the libraries unless told otherwise.
-VL_RESET_TRIGGER="$work/reset" LD_PRELOAD="$work/render_reset_shim.so" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-  "$program" --scale 1 --keep-picture </dev/null >/dev/null 2>"$work/$name.err" &
-game_pid=$!
-if ! find_window; then
-  echo "FAIL: no window appeared ($(cat "$work/$name.err"))"
-  exit 1
-fi
-xdotool windowfocus --sync "$window"
+# `trigger KIND`: the stand-in driver takes KIND at the main thread's next look at its events.
+trigger() {
+  echo "$1" >"$work/reset.new" && mv "$work/reset.new" "$work/reset"
+  for _ in $(seq 50); do
+    [ -e "$work/reset" ] || return 0
+    sleep 0.1
+  done
+  fail "$1: the program never looked at its events (was the driver preloaded?)"
+  return 1
+}
+
+# `start_game NAME`: the program in a window, with the stand-in driver, as $game_pid and $window.
+start_game() {
+  name=$1
+  # The ASan runtime must come first among the libraries unless told otherwise.
+  VL_RESET_TRIGGER="$work/reset" LD_PRELOAD="$work/render_reset_shim.so" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+    "$program" --scale 1 --keep-picture </dev/null >/dev/null 2>"$work/$name.err" &
+  game_pid=$!
+  if ! find_window; then
+    echo "FAIL: no window appeared ($(cat "$work/$name.err"))"
+    exit 1
+  fi
+  xdotool windowfocus --sync "$window"
+}
+
+# `wait_locks_failed`: true once locks have failed since the trigger "lock" and no more has for a
+# second (the program is waiting for a key, its pictures all refused), within 30 s.
+wait_locks_failed() {
+  local count=0 last=-1
+  for _ in $(seq 30); do
+    count=$(stat -c %s "$work/reset.failed" 2>/dev/null || echo 0)
+    [ "$count" -gt 0 ] && [ "$count" = "$last" ] && return 0
+    last=$count
+    sleep 1
+  done
+  return 1
+}
+
+start_game reset
 
 if expect_picture title && xdotool key x && expect_picture prompt &&
   xdotool key 5 Return && expect_picture board; then
@@ -85,6 +110,18 @@ if expect_picture title && xdotool key x && expect_picture prompt &&
   # The new texture takes the rows that change from then on.
   xdotool key 4
   expect_picture two
+  # While the texture cannot be locked a move's picture never reaches it: the window exposed
+  # once it can must show that picture, not the older one the texture still holds.
+  if trigger lock; then
+    xdotool key 5
+    if wait_locks_failed; then
+      if trigger expose; then
+        expect_picture three || fail "exposed after a failed lock: the window did not show it"
+      fi
+    else
+      fail "no lock failed after a move"
+    fi
+  fi
   xdotool key ctrl+Pause
   expect_picture rupture
   # The key prompt empties the type-ahead queue after a short pause: a key sent before that is
@@ -114,4 +151,23 @@ wait "$game_pid"
 status=$?
 game_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status ($(cat "$work/$name.err"))"
+
+# The same from the first picture on: exposed once the texture can be locked, the window shows
+# the title it never had, not the black of its start.
+rm -f "$work/reset.failed"
+echo lock >"$work/reset"
+start_game first
+if wait_locks_failed; then
+  if trigger expose; then
+    expect_picture title || fail "exposed after the first locks failed: no title in the window"
+  fi
+else
+  fail "no lock failed from the start"
+fi
+kill "$game_pid"
+ended_within "$game_pid" || kill -9 "$game_pid"
+wait "$game_pid"
+status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "closed by SIGTERM: exit status $status ($(cat "$work/$name.err"))"
 finish "window render reset test"

@@ -5,6 +5,9 @@
 // SDL's events finds the window's contents gone (painted magenta and presented) and the event
 // that says so. After a device reset every texture made before it is lost, as SDL's Direct3D
 // renderer leaves them: locking or updating one fails, and drawing one draws magenta.
+// "lock" makes texture locks fail (as a driver short of memory does) until the next "expose",
+// each adding a byte to the file VL_RESET_TRIGGER.failed; "expose" paints over the window the
+// same way as a reset and sends the window's expose event.
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -33,6 +36,8 @@ static SDL_Texture* made[MaxTextures];
 static int made_lost[MaxTextures];
 static int made_count;
 static SDL_Renderer* window_renderer;
+static SDL_Window* window_of_renderer;
+static int locks_fail;
 
 static int is_lost(SDL_Texture* texture) {
   for (int i = 0; i < made_count; ++i)
@@ -50,7 +55,10 @@ static void paint_garbage(SDL_Renderer* renderer) {
 
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
   SDL_Renderer* renderer = REAL(SDL_CreateRenderer)(window, index, flags);
-  if (renderer != NULL) window_renderer = renderer;
+  if (renderer != NULL) {
+    window_renderer = renderer;
+    window_of_renderer = window;
+  }
   return renderer;
 }
 
@@ -75,6 +83,16 @@ void SDL_DestroyTexture(SDL_Texture* texture) {
 
 int SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch) {
   if (is_lost(texture)) return REAL(SDL_SetError)("the texture was lost in a device reset");
+  if (locks_fail) {
+    char failed[4096];
+    snprintf(failed, sizeof failed, "%s.failed", getenv("VL_RESET_TRIGGER"));
+    FILE* file = fopen(failed, "a");
+    if (file != NULL) {
+      fputc('x', file);
+      fclose(file);
+    }
+    return REAL(SDL_SetError)("out of memory for the lock");
+  }
   return REAL(SDL_LockTexture)(texture, rect, pixels, pitch);
 }
 
@@ -92,8 +110,8 @@ int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect*
   return REAL(SDL_RenderCopy)(renderer, texture, from, to);
 }
 
-// The reset asked for by the trigger file, if any: its event type, after the loss.
-static Uint32 take_reset(void) {
+// What the trigger file asks for, if anything: the event that says so, after the loss.
+static Uint32 take_trigger(void) {
   const char* trigger = getenv("VL_RESET_TRIGGER");
   if (trigger == NULL || window_renderer == NULL) return 0;
   FILE* file = fopen(trigger, "r");
@@ -103,29 +121,36 @@ static Uint32 take_reset(void) {
   fclose(file);
   if (read != 1) return 0;  // still being written
   unlink(trigger);
+  locks_fail = strcmp(kind, "lock") == 0 || (locks_fail && strcmp(kind, "expose") != 0);
+  if (locks_fail) return 0;
+  if (strcmp(kind, "expose") == 0) return SDL_WINDOWEVENT;
   const int device = strcmp(kind, "device") == 0;
   if (device)
     for (int i = 0; i < made_count; ++i) made_lost[i] = 1;
   return device ? SDL_RENDER_DEVICE_RESET : SDL_RENDER_TARGETS_RESET;
 }
 
-static int deliver_reset(SDL_Event* event) {
-  const Uint32 type = take_reset();
+static int deliver_trigger(SDL_Event* event) {
+  const Uint32 type = take_trigger();
   if (type == 0) return 0;
   paint_garbage(window_renderer);
   REAL(SDL_RenderPresent)(window_renderer);
   memset(event, 0, sizeof *event);
   event->type = type;
   event->common.timestamp = REAL(SDL_GetTicks)();
+  if (type == SDL_WINDOWEVENT) {
+    event->window.windowID = REAL(SDL_GetWindowID)(window_of_renderer);
+    event->window.event = SDL_WINDOWEVENT_EXPOSED;
+  }
   return 1;
 }
 
 int SDL_PollEvent(SDL_Event* event) {
-  if (event != NULL && deliver_reset(event)) return 1;
+  if (event != NULL && deliver_trigger(event)) return 1;
   return REAL(SDL_PollEvent)(event);
 }
 
 int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
-  if (event != NULL && deliver_reset(event)) return 1;
+  if (event != NULL && deliver_trigger(event)) return 1;
   return REAL(SDL_WaitEventTimeout)(event, timeout);
 }

@@ -516,7 +516,7 @@ void WindowMachine::handle(const SDL_Event& event) {
 void WindowMachine::refresh_view(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-    view_.redraw();
+    view_.redraw(*picture_);
   } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
     view_.renderer_reset(event.type == SDL_RENDER_DEVICE_RESET, *picture_);
   }

@@ -83,7 +83,7 @@ bool WindowView::open(int scale, bool fullscreen, std::string* error, std::strin
   show_pointer_by_mode();
   // The picture starts black, as the display does when it switches mode.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  redraw();
+  present();
   return true;
 }
 
@@ -104,8 +104,7 @@ void WindowView::renderer_reset(bool device, const Picture& picture) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     make_texture();
   }
-  if (shown_ && !filled_) return show(picture, picture);
-  redraw();
+  redraw(picture);
 }
 
 void WindowView::close() {
@@ -143,6 +142,7 @@ void WindowView::set_title(const std::string& title) {
 }
 
 void WindowView::show(const Picture& picture, const Picture& before) {
+  shown_ = true;
   // A texture that could not be made again after a reset is asked for at every picture.
   if (texture_ == nullptr && (renderer_ == nullptr || !make_texture())) return;
   if (!mapped_ || picture.palette != mapped_palette_) {
@@ -177,8 +177,7 @@ void WindowView::show(const Picture& picture, const Picture& before) {
     SDL_UnlockTexture(texture_);
   }
   filled_ = true;
-  shown_ = true;
-  redraw();
+  present();
 }
 
 bool WindowView::picture_fills_window() const {
@@ -187,12 +186,18 @@ bool WindowView::picture_fills_window() const {
   return w % ScreenWidth == 0 && h % ScreenHeight == 0 && w / ScreenWidth == h / ScreenHeight;
 }
 
-void WindowView::redraw() {
+void WindowView::redraw(const Picture& picture) {
+  // What the texture holds would be an older picture: the one wanted is tried again instead.
+  if (shown_ && !filled_) return show(picture, picture);
+  present();
+}
+
+void WindowView::present() {
   if (renderer_ == nullptr) return;
   // The bars around the picture stay black; a picture over the whole window leaves none, and
   // clearing would only write every pixel once more.
-  if (!shown_ || !picture_fills_window()) SDL_RenderClear(renderer_);
-  if (shown_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (!filled_ || !picture_fills_window()) SDL_RenderClear(renderer_);
+  if (filled_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 

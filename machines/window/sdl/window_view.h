@@ -42,8 +42,9 @@ class WindowView {
   // `picture`, the one shown last, expanded into it whole. A targets reset loses only what was
   // drawn into the window, which is drawn again.
   void renderer_reset(bool device, const Picture& picture);
-  // Shows the last picture again (after the window was exposed or resized).
-  void redraw();
+  // Shows `picture`, the one shown last, again (after the window was exposed or resized); when
+  // it never reached the texture (a lock that failed) it is expanded into it whole first.
+  void redraw(const Picture& picture);
   // Whether presenting waits for the display's refresh by itself.
   bool has_vsync() const { return vsync_; }
   // The display's refresh period in nanoseconds (60 Hz when it does not say).
@@ -56,6 +57,8 @@ class WindowView {
   // Whether the picture covers every pixel the renderer draws: a window of the picture's
   // size times the scale, with no bars.
   bool picture_fills_window() const;
+  // Draws the texture, or black before a picture is in it, and presents.
+  void present();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -64,8 +67,8 @@ class WindowView {
   std::array<Uint32, 16> colours_{};  // mapped_palette_ in the texture's format, when mapped_
   bool mapped_ = false;
   bool vsync_ = false;
-  bool shown_ = false;
-  bool filled_ = false;  // the texture holds the picture last shown
+  bool shown_ = false;   // a picture was given to show
+  bool filled_ = false;  // the texture holds the picture last given
 };
 
 }  // namespace vl
