@@ -31,6 +31,12 @@ constexpr bool is_true(Condition c) {
 // The 16-bit integer nearest to `value` (halves to even); empty when it does not fit or is NaN.
 // Inline, as the following: every board index and coordinate goes through them.
 inline std::optional<std::int16_t> to_int16(float value) {
+  // Nearly every value is already a whole number in range (a board index, a coordinate): the
+  // truncation is exact then, and nothing is left to round. -0 gives 0, as rounding does.
+  if (value >= -32768.0f && value <= 32767.0f) {
+    const auto whole = static_cast<std::int16_t>(value);
+    if (static_cast<float>(whole) == value) return whole;
+  }
   if (std::isnan(value)) return std::nullopt;
   const double rounded = round_half_even(value);
   if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;

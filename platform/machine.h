@@ -144,12 +144,16 @@ class InputHandler {
 
 // What one tick of the tone clock wants done. The machine stamps it with the tick's own time
 // and applies it after the tick has returned, so a tick never calls back into the machine.
-// Four bytes without padding, so that it is made and passed in a register: a tick runs at every
+// Four bytes without padding, so that it is made and passed in a register (a padding byte
+// would send it through memory, where its reading waits on its writing): a tick runs at every
 // period of the clock.
 struct ToneTick {
   enum class Speaker : std::uint8_t { unchanged, on, off };
   Speaker speaker = Speaker::unchanged;
-  bool stop_clock = false;    // the engine went off: no further tick after this one
+  bool stop_clock : 1 = false;  // the engine went off: no further tick after this one
+  // The tick only counted a tone down, and nothing that a program waiting on the tones looks at
+  // has changed: a wait() need not return for it (most ticks of a long tone).
+  bool quiet : 1 = false;
   std::uint16_t divisor = 0;  // with Speaker::on
 };
 static_assert(sizeof(ToneTick) == 4);
@@ -161,6 +165,24 @@ static_assert(sizeof(ToneTick) == 4);
 class ToneClockListener {
  public:
   virtual ToneTick on_tone_tick() = 0;
+
+  // The ticks of a run, their number and what the last one wants done.
+  struct Run {
+    ToneTick last;
+    int ticks = 0;
+  };
+  // Up to `most` ticks in a row (at least one), ending after the first that is not quiet: what
+  // as many calls of on_tone_tick() would do, for a machine that runs the ticks of a wait
+  // itself and has nothing to do between them (the headless one). A listener may take its
+  // quiet ticks at once.
+  virtual Run on_tone_ticks(int most) {
+    Run run;
+    do {
+      run.last = on_tone_tick();
+      ++run.ticks;
+    } while (run.last.quiet && run.ticks < most);
+    return run;
+  }
 
  protected:
   ~ToneClockListener() = default;
@@ -189,9 +211,9 @@ class Machine {
   virtual MachineTime now() const = 0;
   // Called at every place the program waits on something outside itself, after it found nothing
   // to do; the caller looks again when it returns. Returns once something has happened since the
-  // last wait() returned: a key went down or up, a tone tick ran (waits that are not
-  // for a key), or the machine started closing. It may return early, but a caller must never
-  // need it to: nothing else changes what the program waits for. The callbacks may run inside
+  // last wait() returned: a key went down or up, a tone tick ran that was not quiet (waits that
+  // are not for a key), or the machine started closing. It may return early, but a caller must
+  // never need it to: nothing else changes what the program waits for. The callbacks may run inside
   // it. Throws MachineClosed when the machine is closing or nothing is left to happen.
   virtual void wait(WaitFor why) = 0;
   // Lets `duration` of machine time pass (the title's counted delays, the key prompt's pause);

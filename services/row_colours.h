@@ -80,6 +80,10 @@ class RowColours {
     std::fill(rows_.begin() + top, rows_.begin() + bottom + 1, bit(colour));
   }
   void reset(unsigned colour) { rows_.fill(bit(colour)); }
+  // Every row holds this one colour: the whole picture is that colour.
+  bool only_colour(unsigned colour) const {
+    return std::all_of(rows_.begin(), rows_.end(), [&](Mask m) { return m == bit(colour); });
+  }
   // Rows [shift, end) move up by `shift` rows; the `shift` rows above `end` take `colour`.
   void move_up(int shift, int end, unsigned colour) {
     std::copy(rows_.begin() + shift, rows_.begin() + end, rows_.begin());

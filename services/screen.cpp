@@ -161,8 +161,7 @@ void Screen::enter_graphics_mode() {
   if (graphics_on_) return;
   if (!machine_.enter_display()) runtime_.raise_error(IllegalFunctionCall);
   graphics_on_ = true;
-  frame_.pixels.fill(0);
-  row_colours_.reset(0);
+  clear_pixels();
   frame_.palette = StandardPalette;
   frame_.text.fill(BlankCell);
   foreground_colour_ = 15;
@@ -188,12 +187,18 @@ void Screen::set_colour(int colour) {
   foreground_colour_ = colour;
 }
 
+void Screen::clear_pixels() {
+  // A picture still blank (the mode's clear, then the game's own) is not filled again.
+  if (row_colours_.only_colour(0)) return;
+  frame_.pixels.fill(0);
+  row_colours_.reset(0);
+}
+
 void Screen::clear_screen() {
   if (clip_.xmin == 0 && clip_.ymin == 0 && clip_.xmax == ScreenWidth - 1 &&
       clip_.ymax == ScreenHeight - 1) {
     // The whole screen, as the game clears it: one fill rather than a row at a time.
-    frame_.pixels.fill(0);
-    row_colours_.reset(0);
+    clear_pixels();
   } else {
     for (int y = clip_.ymin; y <= clip_.ymax; ++y) {
       std::uint8_t* row = row_of(frame_, y);
@@ -277,20 +282,27 @@ void Screen::draw_line(Coord x1, Coord y1, Coord x2, Coord y2, int colour) {
     std::int64_t dy = e.y2 - e.y1;
     std::int64_t s = dy < 0 ? -1 : 1;
     std::int64_t ady = dy < 0 ? -dy : dy;
-    std::int64_t n = std::max(dx, ady);
+    const bool x_major = dx > ady;
+    const std::int64_t major = x_major ? dx : ady;
+    const std::int64_t minor = x_major ? ady : dx;
     row_colours_.add(std::min(e.y1, e.y2), std::max(e.y1, e.y2), c);
-    for (std::int64_t k = 0; k <= n; ++k) {
-      std::int64_t px = e.x1;
-      std::int64_t py = e.y1;
-      // floor(k * minor / major + 3/4), in integers.
-      if (dx > ady) {
-        px += k;
-        py += s * ((4 * k * ady + 3 * dx) / (4 * dx));
-      } else if (n > 0) {
-        px += (4 * k * dx + 3 * ady) / (4 * ady);
-        py += s * k;
+    // Step k moves the minor coordinate by floor(k * minor / major + 3/4), in integers:
+    // floor((4 k minor + 3 major) / (4 major)), kept as a quotient and a remainder. The
+    // numerator grows by at most the divisor a step (minor <= major), so no division is needed,
+    // and the minor coordinate moves by one at most: the pixel's index steps along.
+    const std::int64_t divisor = 4 * major;
+    std::int64_t rest = 3 * major;
+    const std::int64_t row_step = s * ScreenWidth;
+    const std::int64_t major_step = x_major ? 1 : row_step;
+    const std::int64_t minor_step = x_major ? row_step : 1;
+    std::int64_t at = std::int64_t{e.y1} * ScreenWidth + e.x1;
+    for (std::int64_t k = 0; k <= major; ++k, at += major_step) {
+      frame_.pixels[static_cast<std::size_t>(at)] = c;
+      rest += 4 * minor;
+      if (rest >= divisor) {
+        rest -= divisor;
+        at += minor_step;
       }
-      frame_.at(static_cast<int>(px), static_cast<int>(py)) = c;
     }
   }
   present();

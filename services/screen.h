@@ -104,6 +104,8 @@ class Screen {
     return x >= clip_.xmin && x <= clip_.xmax && y >= clip_.ymin && y <= clip_.ymax;
   }
   void plot_clipped(int x, int y, std::uint8_t colour);
+  // Every pixel to colour 0.
+  void clear_pixels();
   // Row y was painted `colour` from column left to right.
   void paint_row_colours(int y, int left, int right, std::uint8_t colour);
   Point clip_centre() const {

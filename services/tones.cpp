@@ -9,6 +9,7 @@
 // started and stopped with tick_lock_ released, since stopping waits for a tick in progress.
 #include "services/tones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -109,15 +110,30 @@ void Tones::stop_sound() {
   }
 }
 
+ToneClockListener::Run Tones::on_tone_ticks(int most) {
+  // The quiet ticks of the sounding tone only count it down to two periods left: they go by
+  // as one step, without the lock, as each would (see on_tone_tick).
+  int quiet = 0;
+  if (engine_on_.load(std::memory_order_acquire)) {
+    const int left = left_.load(std::memory_order_relaxed);
+    quiet = std::clamp(left - 2, 0, most);
+    if (quiet > 0) left_.store(left - quiet, std::memory_order_release);
+    if (quiet == most) return Run{.last = ToneTick{.quiet = true}, .ticks = quiet};
+  }
+  return Run{.last = on_tone_tick(), .ticks = quiet + 1};
+}
+
 ToneTick Tones::on_tone_tick() {
   // Most ticks only count down the sounding tone, and need no lock: left is written by the tick
   // alone (stop_sound clears it once no tick can run), and the engine, on while it sounds, goes
   // off only in a tick or once no tick can run.
+  // Such a tick is quiet while the tone has two periods left after it: the wait rule and
+  // engine_on() read the same as before.
   if (engine_on_.load(std::memory_order_acquire)) {
     const int left = left_.load(std::memory_order_relaxed);
     if (left > 1) {
       left_.store(left - 1, std::memory_order_release);
-      return ToneTick{};
+      return ToneTick{.quiet = left > 2};
     }
   }
   std::lock_guard lock(tick_lock_);
@@ -126,7 +142,7 @@ ToneTick Tones::on_tone_tick() {
   const int left = left_.load(std::memory_order_relaxed);
   if (left > 1) {
     left_.store(left - 1, std::memory_order_release);
-    return ToneTick{};
+    return ToneTick{.quiet = left > 2};
   }
 
   const int count = waiting_.load(std::memory_order_relaxed);

@@ -35,8 +35,9 @@ class Tones final : public ToneClockListener {
   int waiting() const { return waiting_.load(std::memory_order_acquire); }
   int left() const { return left_.load(std::memory_order_acquire); }
 
-  // ToneClockListener: one period of the tone clock.
+  // ToneClockListener: one period of the tone clock; a run of them, the quiet ones at once.
   ToneTick on_tone_tick() override;
+  Run on_tone_ticks(int most) override;
 
  private:
   Runtime& runtime_;

@@ -91,6 +91,45 @@ TEST(HeadlessMachine, TicksComeOnePeriodApartFromTheStart) {
   EXPECT_FALSE(m.tone_clock_running());
 }
 
+// A tone wait runs on over quiet ticks, to the first tick that is not quiet, but never past a
+// key the script has due: that key ends the wait before the ticks after it run.
+TEST(HeadlessMachine, ToneWaitRunsOnOverQuietTicksUpToTheScriptsNextKey) {
+  struct QuietTicks final : ToneClockListener {
+    int ticks = 0;
+    int loud_every = 0;
+    ToneTick on_tone_tick() override {
+      ++ticks;
+      return ToneTick{.quiet = ticks % loud_every != 0};
+    }
+  };
+  {
+    HeadlessMachine m;
+    QuietTicks listener;
+    listener.loud_every = 10;
+    m.start_tone_clock(&listener);
+    m.wait(WaitFor::tone);
+    EXPECT_EQ(listener.ticks, 10);
+    EXPECT_EQ(m.now(), 10 * TonePeriod);
+    m.wait(WaitFor::tone);
+    EXPECT_EQ(listener.ticks, 20);
+    m.stop_tone_clock();
+  }
+  {
+    // The key at 6 ms falls between the third tick (5.1 ms) and the fourth (6.9 ms).
+    HeadlessMachine m = machine_for("wait 6\ntype a");
+    QuietTicks listener;
+    listener.loud_every = 1000;
+    m.start_tone_clock(&listener);
+    m.wait(WaitFor::tone);
+    EXPECT_EQ(listener.ticks, 3);
+    EXPECT_EQ(m.now(), 3 * TonePeriod);
+    EXPECT_TRUE(m.key_queue().empty());
+    m.wait(WaitFor::tone);
+    EXPECT_EQ(m.key_queue().pop()->ch, 'a');
+    m.stop_tone_clock();
+  }
+}
+
 // A callback that calls the machine back breaks its contract (on the window it would race or
 // deadlock); the headless machine refuses it loudly instead of re-entering.
 TEST(HeadlessMachine, CallbacksMustNotCallTheMachine) {

@@ -19,11 +19,11 @@ struct Conversion {
 
 TEST(ToInt16, RoundsToNearestWithHalvesToEven) {
   const Conversion cases[] = {
-      {2.5f, 2},         {3.5f, 4},           {0.5f, 0},           {1.5f, 2},
-      {-0.5f, 0},        {-1.5f, -2},         {-2.5f, -2},         {2.4f, 2},
-      {2.6f, 3},         {-2.6f, -3},         {7.0f, 7},           {32767.0f, 32767},
-      {32767.4f, 32767}, {-32768.0f, -32768}, {-32768.5f, -32768},  // the tie goes to the even
-                                                                    // -32768, which fits
+      {2.5f, 2},           {3.5f, 4},           {0.5f, 0},  {1.5f, 2},   {-0.5f, 0},
+      {-1.5f, -2},         {-2.5f, -2},         {2.4f, 2},  {2.6f, 3},   {-2.6f, -3},
+      {7.0f, 7},           {32767.0f, 32767},   {-0.0f, 0}, {-7.0f, -7}, {32767.4f, 32767},
+      {-32768.0f, -32768}, {-32768.5f, -32768},  // the tie goes to the even
+                                                 // -32768, which fits
   };
   for (const auto& c : cases) {
     const auto converted = to_int16(c.value);

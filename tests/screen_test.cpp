@@ -192,6 +192,51 @@ TEST_F(ScreenTest, ClearScreenBlanksPictureAndTextButKeepsTheColour) {
   EXPECT_EQ(frame().palette[9].b, 63);
 }
 
+// A clear leaves out the fill when the picture is still blank, so every way of drawing must
+// leave a mark that the clear then takes away, and a clear of a blank picture stays blank.
+TEST(ClearScreen, TakesAwayWhatEveryKindOfDrawingLeft) {
+  static const std::uint8_t Bar[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const struct {
+    const char* name;
+    std::function<void(Screen&)> draw;
+  } drawings[] = {
+      {"nothing", [](Screen&) {}},
+      {"circle", [](Screen& s) { s.draw_circle(100.0f, 100.0f, 30.0f, 4); }},
+      {"line", [](Screen& s) { s.draw_line(0.0f, 479.0f, 639.0f, 0.0f, 2); }},
+      {"box", [](Screen& s) { s.fill_box(10.0f, 10.0f, 20.0f, 20.0f, 7); }},
+      {"flood fill", [](Screen& s) { s.flood_fill(5.0f, 5.0f, 3, 3); }},
+      {"glyph", [](Screen& s) { s.draw_glyph(30, 80, 'W', 15); }},
+      {"glyphs", [](Screen& s) { s.draw_glyphs(1, 1, "valounari", 1); }},
+      {"xor cell", [](Screen& s) { s.xor_cell(12, 40, Bar, 9); }},
+      {"scrolled text",
+       [](Screen& s) {
+         s.draw_glyph(2, 1, 'X', 14);
+         s.scroll_text_up(30);
+       }},
+      {"picture",
+       [](Screen& s) {
+         Frame picture;
+         picture.at(639, 479) = 12;
+         detail::load_picture(s, picture);
+       }},
+  };
+  for (const auto& d : drawings) {
+    SCOPED_TRACE(d.name);
+    test::World w;
+    Screen& screen = w.s.screen;
+    screen.enter_graphics_mode();
+    d.draw(screen);
+    if (std::string_view(d.name) != "nothing") {
+      EXPECT_FALSE(lit_pixels(screen.frame()).empty());
+    }
+    screen.clear_screen();
+    EXPECT_TRUE(lit_pixels(screen.frame()).empty());
+    screen.clear_screen();
+    EXPECT_TRUE(lit_pixels(screen.frame()).empty());
+  }
+}
+
 // A run of cells, its row colours added once, is what drawing its cells one by one gives, over
 // any background and up to the row's last column.
 TEST_F(ScreenTest, ARunOfGlyphsIsItsCellsDrawnOneByOne) {
@@ -510,6 +555,21 @@ TEST_F(ScreenTest, RandomLinesStayOnTheirSegmentWithOnePixelPerStep) {
     if (both_on) {
       ASSERT_EQ(lit.size(), steps + 1);
       ASSERT_EQ(lit.count({x1, y1}) + lit.count({x2, y2}), 2u);
+      // Exactly the three-quarter rule, from the left end: step k moves the minor coordinate
+      // by floor((4 k minor + 3 major) / (4 major)).
+      const bool left_first = x1 <= x2;
+      const int ax = left_first ? x1 : x2, ay = left_first ? y1 : y2;
+      const int bx = left_first ? x2 : x1, by = left_first ? y2 : y1;
+      const long long ddx = bx - ax, ady = std::abs(by - ay), sign = by < ay ? -1 : 1;
+      const long long major = std::max(ddx, ady);
+      PixelSet rule;
+      for (long long k = 0; k <= major; ++k) {
+        const long long minor_step =
+            major == 0 ? 0 : (4 * k * (ddx > ady ? ady : ddx) + 3 * major) / (4 * major);
+        rule.insert({static_cast<int>(ax + (ddx > ady ? k : minor_step)),
+                     static_cast<int>(ay + sign * (ddx > ady ? minor_step : k))});
+      }
+      ASSERT_EQ(lit, rule);
     } else {
       ASSERT_LE(lit.size(), steps + 1);
     }

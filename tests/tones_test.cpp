@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/game.h"
@@ -133,6 +134,75 @@ TEST(Tones, ThirdCallReturnsWhenFirstToneHasOnePeriodLeft) {
   const std::vector<SpeakerChange> expected = {on(P, 11931), on(166 * P, 9943), on(331 * P, 8522),
                                                off(496 * P)};
   EXPECT_EQ(w.machine.speaker_log(), expected);
+}
+
+// A quiet tick lets a wait go on past it, so it must leave everything a waiting call looks at
+// as it was: the engine on, the queue, and the wait rule (two tones ahead, or a tone with two
+// periods or more left). Every tick of a tune is checked, stepped by hand.
+TEST(Tones, OnlyTicksThatChangeNothingAWaiterSeesAreQuiet) {
+  World w;
+  w.s.tones.play_tone(100, 5);  // 165 periods
+  w.s.tones.play_tone(37, 1);   // 33
+  const auto rule = [&] { return w.s.tones.waiting() >= 2 || w.s.tones.left() >= 2; };
+  int ticks = 0;
+  int quiet = 0;
+  while (w.s.tones.engine_on()) {
+    const bool rule_before = rule();
+    const int waiting_before = w.s.tones.waiting();
+    const ToneTick tick = w.s.tones.on_tone_tick();
+    ++ticks;
+    if (!tick.quiet) continue;
+    ++quiet;
+    EXPECT_EQ(tick.speaker, ToneTick::Speaker::unchanged) << "tick " << ticks;
+    EXPECT_FALSE(tick.stop_clock) << "tick " << ticks;
+    EXPECT_TRUE(w.s.tones.engine_on()) << "tick " << ticks;
+    EXPECT_EQ(w.s.tones.waiting(), waiting_before) << "tick " << ticks;
+    EXPECT_EQ(rule(), rule_before) << "tick " << ticks;
+    EXPECT_GE(w.s.tones.left(), 2) << "tick " << ticks;
+  }
+  // Each tone: its first tick starts it, the ticks down to two left are quiet, the last two
+  // are not (the rule may change, then the next tone or the end).
+  EXPECT_EQ(ticks, 1 + 165 + 33);
+  EXPECT_EQ(quiet, (165 - 2) + (33 - 2));
+}
+
+// A run of ticks is the same ticks one by one: it stops at the first that is not quiet or at
+// its most, and leaves the engine where as many single ticks would.
+TEST(Tones, ARunOfTicksIsItsTicksOneByOne) {
+  const auto state = [](const World& w) {
+    return std::tuple(w.s.tones.engine_on(), w.s.tones.waiting(), w.s.tones.left());
+  };
+  const auto queue_tune = [](World& w) {
+    w.s.tones.play_tone(100, 5);
+    w.s.tones.play_tone(37, 1);
+  };
+  for (int most : {1, 2, 3, 7, 40, 164, 165, 1000}) {
+    SCOPED_TRACE(most);
+    World single, runs;
+    queue_tune(single);
+    queue_tune(runs);
+    int ticks = 0;
+    while (runs.s.tones.engine_on()) {
+      const ToneClockListener::Run run = runs.s.tones.on_tone_ticks(most);
+      ASSERT_GE(run.ticks, 1);
+      ASSERT_LE(run.ticks, most);
+      ToneTick last{};
+      for (int i = 0; i < run.ticks; ++i) {
+        last = single.s.tones.on_tone_tick();
+        if (i + 1 < run.ticks) {
+          ASSERT_TRUE(last.quiet) << "tick " << ticks + i + 1;
+        }
+      }
+      ticks += run.ticks;
+      ASSERT_TRUE(run.ticks == most || !last.quiet) << "tick " << ticks;
+      EXPECT_EQ(run.last.speaker, last.speaker) << "tick " << ticks;
+      EXPECT_EQ(run.last.divisor, last.divisor) << "tick " << ticks;
+      EXPECT_EQ(run.last.stop_clock, last.stop_clock) << "tick " << ticks;
+      EXPECT_EQ(run.last.quiet, last.quiet) << "tick " << ticks;
+      ASSERT_EQ(state(runs), state(single)) << "tick " << ticks;
+    }
+    EXPECT_EQ(ticks, 1 + 165 + 33);
+  }
 }
 
 TEST(Tones, CallWhileOneToneSoundsAndNoneWaitsReturnsAtItsLastPeriod) {

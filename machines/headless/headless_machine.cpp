@@ -1,7 +1,9 @@
 #include "machines/headless/headless_machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -80,9 +82,27 @@ void HeadlessMachine::tick() {
     CallbackScope scope(*this);
     return tone_listener_->on_tone_tick();
   }();
+  apply(done);
+}
+
+void HeadlessMachine::apply(const ToneTick& done) {
   if (const std::optional<SpeakerChange> change = speaker_change(done, now_))
     speaker_log_.push_back(*change);
   if (done.stop_clock) tone_listener_ = nullptr;
+}
+
+void HeadlessMachine::run_ticks_before(MachineTime limit) {
+  // The ticks at next_tick_at_, one period apart, that come before `limit`.
+  const auto due = (limit - next_tick_at_ - MachineTime{1}) / TonePeriod + 1;
+  const ToneClockListener::Run run = [&] {
+    CallbackScope scope(*this);
+    return tone_listener_->on_tone_ticks(
+        static_cast<int>(std::min<decltype(due)>(due, std::numeric_limits<int>::max())));
+  }();
+  // Only the last tick of a run can have changed anything: the others were quiet.
+  now_ = next_tick_at_ + (run.ticks - 1) * TonePeriod;
+  next_tick_at_ = now_ + TonePeriod;
+  apply(run.last);
 }
 
 // Runs every tick and script event due up to `target`, in time order (a tick before a key due
@@ -140,10 +160,11 @@ void HeadlessMachine::wait(WaitFor why) {
   const bool key_wait = waits_for_key(why);
   held_wait_ = why == WaitFor::held;
   const MachineTime key_at = next_script_time(key_wait);
-  // Most waits, a tone's: the next tick comes before anything in the script, and is all that
-  // happens in this wait (advance_to would run it alone).
+  // Most waits, a tone's: the next ticks come before anything in the script, and are all that
+  // happens in this wait (advance_to would run them one by one). Quiet ticks change nothing the
+  // program looks at, so the wait runs on to the first that does, or to the script's next event.
   if (tone_listener_ != nullptr && next_tick_at_ < key_at) {
-    tick();
+    run_ticks_before(key_at);
     return;
   }
   // Nothing left to happen: the run ends as if the window had been closed.

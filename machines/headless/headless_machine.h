@@ -115,6 +115,10 @@ class HeadlessMachine final : public Machine {
   void run_script_event();
   void deliver(const KeyScript::Step& item);
   void tick();
+  // The ticks due before `limit` (one at least), up to the first that is not quiet.
+  void run_ticks_before(MachineTime limit);
+  // What a tick wants done, at now().
+  void apply(const ToneTick& done);
   // Throws std::logic_error when a callback calls `call` (a broken contract, see machine.h).
   void not_from_callback(const char* call) const {
     if (in_callback_) [[unlikely]]

@@ -62,7 +62,9 @@ struct Handler final : InputHandler {
 
 struct Listener final : ToneClockListener {
   std::uint16_t divisor = 0;
-  ToneTick on_tone_tick() override { return {ToneTick::Speaker::on, false, divisor}; }
+  ToneTick on_tone_tick() override {
+    return {.speaker = ToneTick::Speaker::on, .divisor = divisor};
+  }
 };
 
 TEST(WindowPortMachine, WaitsAndDelaysThrowMachineClosedOnlyOnceThePortIsClosing) {
