@@ -8,6 +8,8 @@
 - the time from the start of the page load to the first title circle on the canvas;
 - the CPU time of the renderer process (and of Chromium's other processes) while the game waits
   for a move, sound started;
+- the timers the page sets, the times it wakes the program and the CPU time of Chromium's
+  processes while the title draws, from its first circle to its key wait;
 - key-to-canvas latency over the moves of a won size-5 game: from the key event's time stamp to
   the canvas drawn with its picture (the frame that shows it), with and without a frame loop
   running, beside a reference page measured in the same run.
@@ -153,6 +155,42 @@ def idle_cpu(browser, url, seconds):
                 browser.execute_script("return valounariPage.test.clockSource()"), seconds)
 
 
+def title_cpu(browser, url, runs):
+    script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                     {"source": web_test.COUNT_TIMERS})
+    rows = []
+    try:
+        for _ in range(runs):
+            browser.get(url)
+            while not browser.execute_script("return valounariPage.test.firstCircleAt()"):
+                time.sleep(0.01)
+            processes = chromium_processes()
+            before = {pid: cpu_ticks(pid) for pid in processes}
+            counts = "return [window.timersSet, valounariPage.test.wakeUps(), performance.now()]"
+            timers, woken, at = browser.execute_script(counts)
+            time.sleep(2.5)  # most of the title, unwatched: a look every 10 ms costs CPU too
+            idle(browser)
+            timers_after, woken_after, at_after = browser.execute_script(counts)
+            by_kind = {}
+            for pid, kind in processes.items():
+                after = cpu_ticks(pid) if os.path.exists("/proc/%d" % pid) else before[pid]
+                by_kind[kind] = by_kind.get(kind, 0) + after - before[pid]
+            seconds = (at_after - at) / 1000
+            rows.append((seconds, timers_after - timers, woken_after - woken,
+                         100.0 * by_kind.get("renderer", 0) / CLOCK_TICKS / seconds,
+                         100.0 * by_kind.get("browser", 0) / CLOCK_TICKS / seconds))
+    finally:
+        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                {"identifier": script["identifier"]})
+    print("## While the title draws (first circle to key wait, no sound yet)\n")
+    print("| Load | Length | Timers set | Program woken | Renderer | Browser |")
+    print("|---|---|---|---|---|---|")
+    for i, (seconds, timers, woken, renderer, main) in enumerate(rows):
+        print("| %d | %.2f s | %d | %d | %.1f %% of a core | %.1f %% |" %
+              (i + 1, seconds, timers, woken, renderer, main))
+    print()
+
+
 LatencyRounds = 4
 
 # A page that animates (as on a display that refreshes): a frame requested every frame.
@@ -264,6 +302,7 @@ def main():
         browser.set_window_size(700, 720)
         url = server.url + "index.html"
         first_circle(browser, url, args.runs)
+        title_cpu(browser, url, args.runs)
         idle_cpu(browser, url, args.idle_seconds)
         latency(browser, url, reference_server.url + "index.html", args.screenshot)
     finally:

@@ -223,7 +223,7 @@ class Machine {
   // A delay that ends before this machine time delivers nothing (no key, tick or close) and only
   // moves the clock on, as long as the program makes no other call meanwhile; so a run of short
   // delays with nothing between them may be taken as one. now() where nothing is known ahead
-  // (the window and the page, whose keys come at any moment).
+  // (the window, whose keys come at any moment; the page keeps its keys back for a frame).
   virtual MachineTime quiet_until() { return now(); }
 
   // --- display ---

@@ -16,9 +16,10 @@
 // The only place the program yields. Resumed by the page on a key, at the deadline (page clock
 // milliseconds, Infinity for none) or when the page closes; `key_idle` says that the program
 // waits for a key with the queue empty (the tests' cue to press the next one).
-EM_JS(void, vl_web_sleep, (double deadline_ms, int key_idle), {
+// `keys_wake` 0: a key leaves the program asleep until the deadline.
+EM_JS(void, vl_web_sleep, (double deadline_ms, int key_idle, int keys_wake), {
   Asyncify.handleSleep(
-      function(wake_up) { Module['vl']['sleep'](deadline_ms, key_idle, wake_up); });
+      function(wake_up) { Module['vl']['sleep'](deadline_ms, key_idle, keys_wake, wake_up); });
 });
 
 // The page clock in milliseconds: never backwards.
@@ -91,6 +92,11 @@ WebMachine* current = nullptr;  // the page runs one program
 // further ahead than this, so it never runs dry while the page is in front.
 constexpr MachineTime FeedInterval{TimerClockHz / 40};  // 25 ms
 
+// How long quiet_until() keeps the page's keys back in a run of short delays: a frame, before
+// which nothing a key does could be seen; it lets the program sleep once a frame there instead
+// of once a delay.
+constexpr MachineTime QuietSpan{TimerClockHz / 60};
+
 constexpr int CodeSize = 32;
 constexpr int KeySize = 32;
 
@@ -146,13 +152,13 @@ std::optional<MachineTime> WebMachine::sound_deadline() const {
   return std::nullopt;
 }
 
-void WebMachine::sleep(std::optional<MachineTime> deadline, bool key_idle) {
+void WebMachine::sleep(std::optional<MachineTime> deadline, bool key_idle, bool page_events) {
   if (dirty_) show_picture();
-  vl_web_sleep(deadline ? to_ms(*deadline) : INFINITY, key_idle ? 1 : 0);
-  pump();
+  vl_web_sleep(deadline ? to_ms(*deadline) : INFINITY, key_idle ? 1 : 0, page_events ? 1 : 0);
+  pump(page_events);
 }
 
-void WebMachine::pump() {
+void WebMachine::pump(bool page_events) {
   const MachineTime t = std::max(now_, from_ms(vl_web_clock_ms()));
   // The ticks that fell due, in order, each with the sound rendered up to its own time first.
   while (listener_ != nullptr && next_tick_at_ <= t) {
@@ -165,7 +171,7 @@ void WebMachine::pump() {
     if (done.stop_clock) listener_ = nullptr;
   }
   now_ = t;
-  take_events();
+  if (page_events) take_events();
   sound_.render_to(now_);
 }
 
@@ -211,6 +217,7 @@ void WebMachine::deliver(const PcKey& key) {
 
 void WebMachine::wait(WaitFor why) {
   if (closing_) throw MachineClosed{};
+  quiet_until_ = MachineTime::min();  // what quiet_until() promised lasts until a wait
   if (replay_) return replay_wait(why);
   std::optional<MachineTime> deadline = sound_deadline();
   // The tone and bell waits wait for the tone clock itself.
@@ -224,13 +231,32 @@ void WebMachine::delay(MachineTime duration) {
   if (closing_) throw MachineClosed{};
   if (replay_) return replay_delay(duration);
   const MachineTime end = delay_deadline_.start(now_, duration);
+  // Before what quiet_until() promised, the page's keys wait for a later delay.
+  const bool page_events = listener_ != nullptr || end >= quiet_until_;
   while (now_ < end) {
     MachineTime deadline = end;
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
-    sleep(deadline, false);
+    // A deadline the clock has passed (a run of delays catching up) needs no sleep.
+    if (from_ms(vl_web_clock_ms()) >= deadline)
+      pump(page_events);
+    else
+      sleep(deadline, false, page_events);
     if (closing_) throw MachineClosed{};
   }
+}
+
+MachineTime WebMachine::quiet_until() {
+  // Ticks are due every period.
+  if (closing_ || listener_ != nullptr) return now_;
+  if (replay_) {
+    // The script's next step, as on the headless machine; Never while none can come in a delay.
+    const MachineTime due = replay_->next_time(ReplayFeed::Waiting{}, queue_);
+    quiet_until_ = due == ReplayFeed::Never ? MachineTime::max() : std::max(now_, due + origin_);
+  } else if (now_ >= quiet_until_) {
+    quiet_until_ = now_ + QuietSpan;
+  }
+  return quiet_until_;
 }
 
 // The script's times count from the program's start: the feed and `waiting` are in them.
@@ -283,6 +309,7 @@ void WebMachine::replay_wait(WaitFor why) {
 
 void WebMachine::replay_delay(MachineTime duration) {
   const MachineTime end = delay_deadline_.start(now_, duration);
+  const bool page_events = listener_ != nullptr || end >= quiet_until_;
   ReplayFeed::Waiting waiting;
   waiting.until = end - origin_;
   for (;;) {
@@ -293,7 +320,10 @@ void WebMachine::replay_delay(MachineTime duration) {
     if (due != ReplayFeed::Never) deadline = std::min(deadline, due + origin_);
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
-    sleep(deadline, false);
+    if (from_ms(vl_web_clock_ms()) >= deadline)
+      pump(page_events);
+    else
+      sleep(deadline, false, page_events);
     if (closing_) throw MachineClosed{};
   }
 }

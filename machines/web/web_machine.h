@@ -12,6 +12,11 @@
 // is what the machine renders, a fixed lead later), performance.now() before the first gesture
 // lets sound start, or when the audio clock stalls; it never goes backwards.
 //
+// A run of short delays (the title's counted ones) is taken a frame at a time: quiet_until()
+// promises a frame in which no key is delivered, the keys pressed meanwhile wait in the page's
+// queue for the delay that ends after it, and the program sleeps once for the frame's delays.
+// Watching a script, the promise lasts until the script's next step, as on the headless machine.
+//
 // Watching a key script, the keys come from the script instead (ReplayFeed, by the rules the
 // window's --replay follows), each wait's deadline is also the script's next step, and the page's
 // clock is paced: faster, slower or standing still while the replay is held.
@@ -51,6 +56,7 @@ class WebMachine final : public Machine, private KeyQueueObserver {
   MachineTime now() const override { return now_; }
   void wait(WaitFor why) override;
   void delay(MachineTime duration) override;
+  MachineTime quiet_until() override;
   bool enter_display() override;
   void present(const Frame& frame) override {
     frame_ = &frame;
@@ -79,8 +85,10 @@ class WebMachine final : public Machine, private KeyQueueObserver {
 
  private:
   void speaker_on(std::uint16_t divisor);
-  void sleep(std::optional<MachineTime> deadline, bool key_idle);
-  void pump();
+  // `page_events` false: the page's keys and its close stay in its queue and do not end the
+  // sleep.
+  void sleep(std::optional<MachineTime> deadline, bool key_idle, bool page_events = true);
+  void pump(bool page_events = true);
   void take_events();
   void deliver(const PcKey& key);
   void show_picture();
@@ -99,6 +107,8 @@ class WebMachine final : public Machine, private KeyQueueObserver {
   MachineTime origin_{};  // machine time when the program started: a script's zero
   KeyLog keys_played_;
   DelayDeadline delay_deadline_;
+  // What quiet_until() last promised: a delay ending before it leaves the page's keys queued.
+  MachineTime quiet_until_ = MachineTime::min();
   bool closing_ = false;
   InputHandler* handler_ = nullptr;
   KeyQueue queue_;

@@ -165,6 +165,9 @@ class FirefoxPageTest(web_test.PageHelpers, unittest.TestCase):
             self.assertEqual(self.hook("clockSource"), "perf")
         print("Firefox's sound: %s" % sound, file=sys.stderr)
 
+    def test_the_title_sleeps_between_its_delays(self):
+        self.assert_title_sleeps()
+
     def test_a_game_link_plays_to_the_headless_picture(self):
         # Unpacked by this browser's DecompressionStream.
         self.assert_link_plays(web_test.TO_BOARD_SNAPS + "type 84\n", "a game link")

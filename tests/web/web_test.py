@@ -41,6 +41,13 @@ TO_BOARD_SNAPS = ("idle\nsnap title.png\ntype x\nidle\nsnap prompt.png\ntype 5\\
                   "snap board.png\n")
 LOSS_MOVES = "58846456566564585458455886685"  # a lost size-5 game, refused moves among them
 TIMEOUT = 30
+FRAMES_PER_SECOND = 60  # a common display's
+# Counts the timers the page sets, run before the page's own scripts.
+COUNT_TIMERS = """
+window.timersSet = 0;
+const pageSetTimeout = window.setTimeout;
+window.setTimeout = function (...args) { window.timersSet++; return pageSetTimeout.apply(this, args); };
+"""
 DOUBLE_RATE_TIMESTAMP = """
 AudioContext.prototype.getOutputTimestamp = function () {
   const now = performance.now();
@@ -204,6 +211,30 @@ class PageHelpers:
         self.assertEqual(self.browser.execute_script("return document.title"),
                          "valounari replay (ended)")
 
+    def assert_title_sleeps(self, watched=False):
+        """The title's delays are many and short (3501 in its last 0.7 s): the page sleeps
+        through them, waking the program no more often than the display shows a frame, from
+        the first circle to the title's key wait (`watched`: a script of just the title, whose
+        replay ends there). Returns the frames of that span."""
+        if watched:
+            self.browser.get("about:blank")  # the link's page loaded afresh, its first circle
+            self.browser.get(self.game_link("idle\n"))
+        else:
+            self.load()
+        self.until("firstCircleAt", "the first circle")
+        if watched:
+            self.until("ended", "the end of the watched title")
+        else:
+            self.idle("the title's key wait")
+        woken, title_ms = self.browser.execute_script(
+            "return [valounariPage.test.wakeUps(),"
+            " performance.now() - valounariPage.test.firstCircleAt()]")
+        frames = title_ms * FRAMES_PER_SECOND / 1000
+        self.assertGreater(woken, 0)
+        self.assertLessEqual(woken, frames, "woken %d times in a title of %.0f ms" %
+                             (woken, title_ms))
+        return frames
+
     def rect(self, element_id):
         return self.browser.execute_script(
             "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
@@ -295,6 +326,35 @@ class WebPageTest(PageHelpers, unittest.TestCase):
                 self.keys("x")
                 self.until("ended", "the end after the key prompt")
                 self.assert_picture(snaps["final"], "the end after a break")
+                self.assert_no_page_errors()
+
+    def test_the_title_sleeps_between_its_delays(self):
+        for name, watched in (("a game", False), ("a script watched", True)):
+            with self.subTest(name), self.injected(COUNT_TIMERS):
+                frames = self.assert_title_sleeps(watched)
+                timers = self.browser.execute_script("return window.timersSet")
+                self.assertLessEqual(timers, frames, "%d timers set in the title" % timers)
+                self.assert_no_page_errors()
+
+    def test_a_key_in_the_titles_delays_acts_at_their_end(self):
+        # The page keeps its keys back while the program sleeps through a run of delays: they
+        # must still reach it, as a key that ends the title and as the break.
+        snaps = headless_snaps("idle\ntype x\nidle\nsnap prompt.png\n", self.work)
+        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "deny"})
+        for name, modifiers, key, console in (
+                ("a key", [], "x", ""),
+                ("Ctrl+Pause", [Keys.CONTROL], Keys.PAUSE,
+                 "*Rupture*\nAppuyez sur une touche pour retourner au syst\u00e8me")):
+            with self.subTest(name):
+                self.load()
+                self.until("keysHeld", "the program sleeping through its keys")
+                self.chord(modifiers, key)
+                self.idle("the key wait after the title")
+                self.assertEqual(self.hook("consoleText"), console)
+                if not console:
+                    self.assert_picture(snaps["prompt"], "the size prompt")
+                    picture, _ = self.replayed(self.save_game())
+                    self.assert_picture(picture, "the saved game replayed headless")
                 self.assert_no_page_errors()
 
     def test_answer_typed_with_a_character_outside_ascii(self):

@@ -79,6 +79,9 @@ class WebKitPageTest(web_test.PageHelpers, unittest.TestCase):
         self.assertGreater(self.hook("buffersPlayed"), 0)
         print("WebKit's output timestamp: %s" % self.hook("stampState"), file=sys.stderr)
 
+    def test_the_title_sleeps_between_its_delays(self):
+        self.assert_title_sleeps()
+
     def test_a_game_link_plays_to_the_headless_picture(self):
         # Unpacked by this browser's DecompressionStream.
         self.assert_link_plays(web_test.TO_BOARD_SNAPS + "type 84\n", "a game link")

@@ -299,6 +299,8 @@ const valounariPage = (() => {
       events: [],
       wakeUp: null,
       wakePosted: false,
+      keysWake: true,  // a key ends the sleep (not in a run of short delays)
+      wakeUps: 0,
       timer: null,
       keyIdle: false,
       running: false,
@@ -316,7 +318,10 @@ const valounariPage = (() => {
       const wakeUp = s.wakeUp;
       s.wakeUp = null;
       s.keyIdle = false;
-      if (wakeUp && s === session) wakeUp();
+      if (wakeUp && s === session) {
+        s.wakeUps++;
+        wakeUp();
+      }
     };
     // Wakes from inside the module's own sleep call resolve through a message channel:
     // setTimeout(0) would be clamped.
@@ -331,18 +336,20 @@ const valounariPage = (() => {
     // A key's handler resumes the program itself, so that what the key draws asks for the
     // very next frame.
     s.wakeNow = () => {
-      if (s.wakeUp) resume();
+      if (s.wakeUp && s.keysWake) resume();
     };
     s.vl = {
-      sleep(deadlineMs, keyIdle, wakeUp) {
+      sleep(deadlineMs, keyIdle, keysWake, wakeUp) {
         s.running = true;
         s.wakeUp = wakeUp;
         s.keyIdle = keyIdle !== 0;
+        s.keysWake = keysWake !== 0;
         const left = replay ? replay.pace.left(deadlineMs) : deadlineMs - clockMs();
-        if (s.events.length > 0 || left <= 0) {
+        if ((s.keysWake && s.events.length > 0) || left <= 0) {
           s.wake();
         } else if (left !== Infinity) {
-          s.timer = setTimeout(s.wake, left);
+          // Timers count whole milliseconds: 0.3 would be 0, a wake before the deadline.
+          s.timer = setTimeout(s.wake, Math.ceil(left));
         }
         if (s.keyIdle && s.keysSent === 0 && s === session) {
           statusLine.textContent = pad.hidden ? 'Press any key to start.' :
@@ -858,6 +865,10 @@ const valounariPage = (() => {
       audioState: () => (audio ? audio.state : 'none'),
       buffersPlayed: () => buffersPlayed,
       firstCircleAt: () => firstCircleAt,
+      // How many times the program was woken from a sleep; whether it sleeps through keys now
+      // (in a run of short delays).
+      wakeUps: () => (session ? session.wakeUps : 0),
+      keysHeld: () => !!session && !!session.wakeUp && !session.keysWake,
       // The picture a watched script's snap named, as a PNG data: URL, or null.
       snap(name) {
         const rgba = snaps.get(name);
