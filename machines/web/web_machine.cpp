@@ -158,6 +158,14 @@ void WebMachine::sleep(std::optional<MachineTime> deadline, bool key_idle, bool 
   pump(page_events);
 }
 
+void WebMachine::pass_to(MachineTime deadline, bool page_events) {
+  // A deadline the clock has passed (a run of delays catching up) needs no sleep.
+  if (from_ms(vl_web_clock_ms()) >= deadline)
+    pump(page_events);
+  else
+    sleep(deadline, false, page_events);
+}
+
 void WebMachine::pump(bool page_events) {
   const MachineTime t = std::max(now_, from_ms(vl_web_clock_ms()));
   // The ticks that fell due, in order, each with the sound rendered up to its own time first.
@@ -237,11 +245,7 @@ void WebMachine::delay(MachineTime duration) {
     MachineTime deadline = end;
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
-    // A deadline the clock has passed (a run of delays catching up) needs no sleep.
-    if (from_ms(vl_web_clock_ms()) >= deadline)
-      pump(page_events);
-    else
-      sleep(deadline, false, page_events);
+    pass_to(deadline, page_events);
     if (closing_) throw MachineClosed{};
   }
 }
@@ -320,10 +324,7 @@ void WebMachine::replay_delay(MachineTime duration) {
     if (due != ReplayFeed::Never) deadline = std::min(deadline, due + origin_);
     if (auto sound = sound_deadline()) deadline = std::min(deadline, *sound);
     if (listener_ != nullptr) deadline = std::min(deadline, next_tick_at_);
-    if (from_ms(vl_web_clock_ms()) >= deadline)
-      pump(page_events);
-    else
-      sleep(deadline, false, page_events);
+    pass_to(deadline, page_events);
     if (closing_) throw MachineClosed{};
   }
 }

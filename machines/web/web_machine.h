@@ -89,6 +89,8 @@ class WebMachine final : public Machine, private KeyQueueObserver {
   // sleep.
   void sleep(std::optional<MachineTime> deadline, bool key_idle, bool page_events = true);
   void pump(bool page_events = true);
+  // A delay's time up to `deadline`: a sleep, or only the pump when the clock is past it.
+  void pass_to(MachineTime deadline, bool page_events);
   void take_events();
   void deliver(const PcKey& key);
   void show_picture();
