@@ -13,7 +13,7 @@ declare -A groups=(
   # Every test: GoogleTest, the window under a virtual X server, the installed files' checks,
   # Node for the page's scripts, weston for the window on Wayland (with and without input).
   [check]="@play libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils openbox
-           imagemagick librsvg2-bin python3 appstream desktop-file-utils gtk-update-icon-cache
+           imagemagick librsvg2-bin zopfli python3 appstream desktop-file-utils gtk-update-icon-cache
            man-db nodejs weston"
   # The Debian package's build and check (tools/check-deb.sh).
   # autopkgtest runs the package's own tests with its null runner; rpm builds the rpm recipe.
